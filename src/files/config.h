@@ -1,0 +1,30 @@
+// The configuration files: the main configuration (ZEF_JQ.CFG or the name
+// on the command line), the colour file ZEF_JQC.CFG and the header
+// template ZEF_JQ.FMT.
+#pragma once
+
+#include <string>
+
+#include "files/tables.h"
+
+namespace pf { class Clock; }
+
+namespace zef {
+
+struct Config {
+  std::string command_line;  // the configuration file name as given ("" = default)
+  std::string systpath, datapath, editprog, datafile, temppath, helpfile, zeftitle;
+  std::string bakcolor, tr1color, tr2color;  // "&H.." texts
+};
+
+// Reads the main configuration into cfg; a missing file or a line without
+// "=" raises a RunTimeError (files/errors.h).
+void read_configuration(Config& cfg);
+// Reads SYSTPATH + ZEF_JQC.CFG, or sets the defaults when it is missing.
+void read_colours(Config& cfg);
+// Fills header entries 3-7 from SYSTPATH + ZEF_JQ.FMT; errors are ignored.
+void read_header_template(FileTables& tables, const Config& cfg, pf::Clock& clock);
+// The numeric value of a "&H.." palette text (its valid prefix; 0 if none).
+int palette_value(const std::string& text);
+
+}  // namespace zef

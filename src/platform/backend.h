@@ -1,0 +1,46 @@
+// Choosing and creating a backend from the command line.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace pf {
+
+struct Options {
+  bool headless = false;
+  std::string keys_file;    // --keys
+  std::string snap_dir;     // --snap-dir (default ".")
+  std::string sound_log;    // --sound-log
+  std::string wav_file;     // --wav
+  std::string fixed_time;   // --time "YYYY-MM-DD HH:MM:SS"
+  int scale = 2;            // --scale
+  std::string config;       // CONFIG: the main configuration file name ("" = default)
+  // Export modes run without a window.
+  std::string export_wav_in, export_wav_out;
+  std::string export_midi_in, export_midi_out;
+  int export_shift = 0;
+};
+
+// Parses argv; on a bad option prints a message naming it and returns nullopt
+// (the caller exits with status 2).
+std::optional<Options> parse_options(int argc, char** argv);
+
+// The headless machine: memory screen, key script, sound log and WAV.
+// `script` is the text of a key script (already read); throws
+// std::runtime_error naming the token or line when it does not parse.
+std::unique_ptr<Platform> make_headless(const Options& opt, const std::string& script);
+// The real window, sound device and keyboard.
+std::unique_ptr<Platform> make_sdl(const Options& opt);
+
+// Writes the snapshot files NAME.txt, NAME.attr, NAME.png and NAME.gfx.png of
+// a screen into dir.
+void write_snapshot(const Screen& s, const std::string& dir, const std::string& name);
+
+// The harness's final act when the program ends by itself: the "end"
+// snapshot (headless only; a no-op for the SDL backend).
+void finish(Platform& p);
+
+}  // namespace pf
