@@ -3,6 +3,8 @@
 // the program.
 #pragma once
 
+#include <string>
+
 namespace zef {
 
 struct Workspace;
@@ -18,5 +20,15 @@ struct RunTimeError {
 // Shows the error on a cleared screen (and on standard error), beeps and
 // ends the program with exit status 1 (throws pf::ProgramExit).
 [[noreturn]] void error_handler(Workspace& ws, const RunTimeError& e);
+
+}  // namespace zef
+
+namespace zef {
+
+// Writes the score in memory as a score file to the rescue file (DATAPATH +
+// ZEFRESCU.MDC, or TEMPPATH when DATAPATH cannot be written) so that an end
+// forced by an error, a closed window or a signal loses no work. Returns
+// the name written, or "" when nothing could be written.
+std::string rescue_score(Workspace& ws);
 
 }  // namespace zef

@@ -100,3 +100,12 @@ struct ProgramExit {
 };
 
 }  // namespace pf
+
+namespace pf {
+
+// Thrown by Keyboard::read, Platform::idle and Sound::play when the user
+// closed the window or the process got SIGTERM or SIGHUP: the program ends
+// as the quit dialog's "end at once" does, after rescuing unsaved work.
+struct CloseRequested {};
+
+}  // namespace pf
