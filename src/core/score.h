@@ -36,6 +36,14 @@ struct DialogMemory {
   std::array<std::string, 2> last_bar{"", "ON "};
 };
 
+// The paste buffer of the bar operations: up to 11 bars written by the last
+// copy or removed by the last clear or delete, and the range they came from
+// (0, 0 until the first such operation). Lives as long as the program.
+struct PasteBuffer {
+  std::array<std::pair<std::string, std::string>, 11> entries;
+  int16_t first = 0, last = 0;
+};
+
 struct EditState {
   int16_t current_bar = 1;
   int16_t last_bar = 1;
@@ -57,6 +65,7 @@ struct EditState {
   std::vector<uint16_t> cursor_background;     // 62 words
   int16_t cancel = 0;                          // the main menu's cancel flag
   DialogMemory memory;
+  PasteBuffer paste;
 };
 
 // Pitch names of staff positions -27..27 ("O0D" .. "O7B").
