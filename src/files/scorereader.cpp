@@ -224,13 +224,15 @@ class Parser {
 }  // namespace
 
 std::vector<std::string> comment_lines(std::string_view file) {
-  // A plain text reading stops at the end-of-text byte.
-  std::string_view text = file.substr(0, file.find(static_cast<char>(kEndOfText)));
-  CheckedReader in(text);
+  CheckedReader in(file);
   std::vector<std::string> out;
   while (!in.at_end() && out.size() < 5) {
-    std::string_view w = in.next_line();
-    if (char_at(w, 0) == ';') out.emplace_back(part(w, 1, kCommentWidth));
+    std::string w(in.next_line());
+    // Bytes 26 are nowhere part of a text.
+    w.erase(std::remove(w.begin(), w.end(), static_cast<char>(kEndOfText)), w.end());
+    // The comment block ends at the format line; what follows is the score.
+    if (starts_with(w, kFormatMark)) break;
+    if (char_at(w, 0) == ';') out.push_back(w.substr(1, kCommentWidth));
   }
   return out;
 }
