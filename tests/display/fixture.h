@@ -1,4 +1,4 @@
-// A workspace on a memory screen for the drawing tests, and small readers
+// A workspace on the headless machine for the drawing tests, and small readers
 // of what was drawn.
 #pragma once
 
@@ -10,18 +10,22 @@
 
 #include "core/workspace.h"
 #include "display/GAMEN.h"
+#include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
 
 namespace display_test {
 
-// Only the screen matters to the drawing operations.
-struct ScreenOnlyPlatform : pf::Platform {
-  void idle() override {}
-};
+// The headless machine with no keys to type.
+inline std::unique_ptr<pf::Platform> quiet_machine() {
+  pf::Options opt;
+  opt.headless = true;
+  return pf::make_headless(opt, "");
+}
 
 struct Desk {
-  ScreenOnlyPlatform platform;
+  std::unique_ptr<pf::Platform> machine = quiet_machine();
+  pf::Platform& platform = *machine;
   zef::Score score;
   zef::EditState ed;
   zef::PitchNames pitch;
