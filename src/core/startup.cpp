@@ -40,7 +40,6 @@ constexpr PaletteEntry kFixedPalette[] = {
 };
 
 constexpr uint8_t kMemoryImageMark = 0xFD;
-constexpr size_t kMemoryImageHeader = 7;
 
 // Clears the text and both the page drawn on and the page shown.
 void clear_screen(pf::Screen& s) {
@@ -81,22 +80,15 @@ std::string title_file_name(const Config& cfg, int strip) {
   return cfg.systpath + "ZEF" + std::to_string(strip) + ".GRH";
 }
 
-size_t load_memory_image(const std::string& bytes, pf::ImageBuffer& buffer) {
-  if (bytes.empty() || static_cast<uint8_t>(bytes[0]) != kMemoryImageMark) {
-    throw RunTimeError{kErrBadFileMode, kErrAtTitlePicture};
+void load_title_strip(const std::string& bytes, pf::ImageBuffer& buffer) {
+  if (!pf::load_image_file(bytes, buffer, kTitleBufferWords)) {
+    const bool marked = !bytes.empty() && static_cast<uint8_t>(bytes[0]) == kMemoryImageMark;
+    throw RunTimeError{marked ? kErrPastEnd : kErrBadFileMode, kErrAtTitlePicture};
   }
-  if (bytes.size() < kMemoryImageHeader) throw RunTimeError{kErrPastEnd, kErrAtTitlePicture};
-  size_t n = static_cast<uint8_t>(bytes[5]) | (static_cast<size_t>(static_cast<uint8_t>(bytes[6])) << 8);
-  if (n > bytes.size() - kMemoryImageHeader || n > buffer.size() * 2) {
+  // The picture's own size words must describe a picture the buffer holds.
+  if (pf::image_words(buffer[0], buffer[1]) > kTitleBufferWords) {
     throw RunTimeError{kErrPastEnd, kErrAtTitlePicture};
   }
-  for (size_t i = 0; i < n; ++i) {
-    uint16_t b = static_cast<uint8_t>(bytes[kMemoryImageHeader + i]);
-    uint16_t& w = buffer[i / 2];
-    w = (i % 2 == 0) ? static_cast<uint16_t>((w & 0xFF00) | b)
-                     : static_cast<uint16_t>((w & 0x00FF) | (b << 8));
-  }
-  return n;
 }
 
 void set_fade_level(pf::Screen& s, int i) {
@@ -127,19 +119,15 @@ void show_title(Workspace& ws) {
   for (int i = 0; i < kTitleStrips; ++i) {
     std::optional<std::string> bytes = pf::read_file(title_file_name(ws.cfg, i));
     if (!bytes) throw RunTimeError{kErrAccessDenied, kErrAtTitlePicture};
-    load_memory_image(*bytes, buffer);
-    // The picture's own size words must describe a picture the buffer holds.
-    if (pf::image_words(buffer[0], buffer[1]) > kTitleBufferWords) {
-      throw RunTimeError{kErrPastEnd, kErrAtTitlePicture};
-    }
+    load_title_strip(*bytes, buffer);
     s.put(0, 100 * i, buffer);
   }
   s.copy_page1_to_page0();
 
+  // The clock's delay lets the machine show each step; no key is read here.
   for (int level = 0; level < kFadeSteps; ++level) {
     ws.pf.clock->delay_ms(kFadeStepMs);
     set_fade_level(s, level);
-    ws.pf.idle();
   }
   ws.pf.clock->pause(2.0);
 }

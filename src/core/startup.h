@@ -28,10 +28,10 @@ constexpr int kTitleBufferWords = 16002;
 constexpr int kFadeSteps = 9;
 constexpr int kFadeStepMs = 40;  // the pause before each fade-in step
 std::string title_file_name(const Config& cfg, int strip);  // SYSTPATH + "ZEF<i>.GRH"
-// Loads a memory image file into the buffer from its first word; a file
-// that is not a memory image, or whose length runs past the file or the
-// buffer, is a run-time error. Returns the bytes loaded.
-size_t load_memory_image(const std::string& bytes, pf::ImageBuffer& buffer);
+// Loads one strip file's bytes into the title picture buffer; a file that
+// is not a memory image, or whose length runs past the file or the buffer,
+// or whose picture is larger than the buffer, is a run-time error.
+void load_title_strip(const std::string& bytes, pf::ImageBuffer& buffer);
 // Palette entries 2, 3, 4, 5 and 15 at fade-in level i (0..8).
 void set_fade_level(pf::Screen& s, int level);
 // Shows the title when ZEFTITLE is exactly "ON"; ends the program with the
