@@ -82,7 +82,12 @@ TEST_F(Program, StartScreenFrameLabelsAndPalette) {
   // The screen frame: three outlines in palette 7 around a panel of 11.
   for (int x : {4, 5, 8}) EXPECT_EQ(gfx.at(x, 200), 7) << x;
   for (int x : {6, 7}) EXPECT_EQ(gfx.at(x, 200), 11) << x;
-  for (int y : {376, 374, 372}) EXPECT_EQ(gfx.at(320 - 200, y), 7) << y;
+  for (int x : {636, 635, 632}) EXPECT_EQ(gfx.at(x, 200), 7) << x;
+  // Top and bottom, seen between two label boxes.
+  for (int y : {8, 9, 12}) EXPECT_EQ(gfx.at(332, y), 7) << y;
+  for (int y : {10, 11, 13}) EXPECT_EQ(gfx.at(332, y), 11) << y;
+  for (int y : {376, 375, 372}) EXPECT_EQ(gfx.at(368, y), 7) << y;
+  for (int y : {373, 374, 371}) EXPECT_EQ(gfx.at(368, y), 11) << y;
   EXPECT_EQ(gfx.at(3, 200), 0);
   EXPECT_EQ(gfx.at(637, 200), 0);
 

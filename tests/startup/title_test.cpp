@@ -40,12 +40,15 @@ class RecordingClock : public pf::Clock {
   const pf::Screen& s_;
 };
 
+std::unique_ptr<pf::Platform> headless_machine(const ScratchDir& dir) {
+  pf::Options opt;
+  opt.headless = true;
+  opt.snap_dir = dir.prefix() + "snaps";
+  return pf::make_headless(opt, "");
+}
+
 struct Machine {
-  explicit Machine(const ScratchDir& dir) {
-    pf::Options opt;
-    opt.headless = true;
-    opt.snap_dir = dir.prefix() + "snaps";
-    platform = pf::make_headless(opt, "");
+  explicit Machine(const ScratchDir& dir) : platform(headless_machine(dir)) {
     clock = std::make_unique<RecordingClock>(*platform->clock, platform->screen);
     platform->clock = clock.get();
     cfg.systpath = dir.prefix();
@@ -102,7 +105,9 @@ TEST(Title, StripsGoToTheirRowsOnBothPages) {
       EXPECT_EQ(px[(top + kBandBottom) * 640 + 8 * i], kBandEntry[i]);
       EXPECT_EQ(px[(top + kBandTop - 1) * 640 + 639], 0);
       EXPECT_EQ(px[(top + kBandBottom + 1) * 640 + 639], 0);
-      if (i > 0) EXPECT_EQ(px[(top + kBandTop) * 640 + 8 * i - 1], 0);
+      if (i > 0) {
+        EXPECT_EQ(px[(top + kBandTop) * 640 + 8 * i - 1], 0);
+      }
     }
   }
 }
