@@ -20,7 +20,7 @@ void redraw_step(Workspace& ws, int step) {
     case 1: show_time_signature(ws); break;  // also sets the beats value
     case 2: draw_bar_position_bar(ws, colour_of(ws, track)); break;
     case 3: draw_staff(ws.screen(), ed.beats, colour_of(ws, track)); break;
-    case 4: draw_key_signature(ws, colour_of(ws, track)); break;
+    case 4: draw_key_signature(ws); break;
     case 5: draw_track_marker(ws.screen(), colour_of(ws, track)); break;
     case 6:
       if (ed.other_track_display == 1)

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/cursor.h"
 #include "core/menu.h"
 #include "core/navigation.h"
 #include "core/noteentry.h"
@@ -268,33 +267,22 @@ bool row_names(const KeyRow& row, const std::string& k) {
   return k.size() == 1 && row.characters.find(k[0]) != std::string_view::npos;
 }
 
-void draw_cursor(Workspace& ws) {
-  const EditState& ed = ws.ed;
-  draw_note_glyph(ws.screen(), ed.octave_shift, ed.cursor_position, ed.cursor_slot,
-                  ed.cursor_colour, ed.accidental_mode, ed.beats, 0);
-}
-
 }  // namespace
 
 void draw_first_bar_page(Workspace& ws) {
   EditState& ed = ws.ed;
   const int colour = ed.track_colour[ed.current_track];
   draw_staff(ws.screen(), ed.beats, colour);
-  draw_key_signature(ws, colour);
+  draw_key_signature(ws);
   show_time_signature(ws);
   draw_bar_position_bar(ws, colour);
   draw_track_marker(ws.screen(), colour);
-  save_under_cursor(ws, ed.cursor_slot, ed.cursor_position);
+  save_cursor_background(ws, ed.cursor_slot, ed.cursor_position);
 }
 
 void draw_cursor_and_status(Workspace& ws) {
   EditState& ed = ws.ed;
-  if (ed.cursor_saved == 1)
-    restore_under_cursor(ws, ed.previous_cursor_slot, ed.previous_cursor_position);
-  ed.cursor_saved = 1;
-  save_under_cursor(ws, ed.cursor_slot, ed.cursor_position);
-  ed.cursor_colour = i16(cursor_colour_for(ed.octave_shift));
-  draw_cursor(ws);
+  move_cursor(ws);  // puts back the old square, saves the new one, draws
   show_status(ws);
   ed.previous_cursor_position = ed.cursor_position;
   ed.previous_cursor_slot = ed.cursor_slot;

@@ -2,7 +2,6 @@
 // together, one slot at a time.
 #include "core/noteentry.h"
 
-#include "core/cursor.h"
 #include "core/navigation.h"
 #include "core/score.h"
 #include "display/GAMEN.h"
@@ -17,17 +16,6 @@ bool is_empty_cell(const std::string& bar, int slot) { return cell_at(bar, slot)
 
 void put_cell(std::string& bar, int slot, const std::string& cell) {
   bar.replace(static_cast<size_t>(4 * slot), 4, cell);
-}
-
-// The octave marks that draw note glyph sets above the treble staff and
-// below the bass staff for this slot's column.
-void clear_octave_marks(pf::Screen& s, int slot) {
-  constexpr int kBackground = 11;
-  const int x = slot_x(slot);
-  const int top = position_y(21) - 3;     // marks at y 31..37
-  const int bottom = position_y(-21) - 8;  // mark at y 362..364
-  s.fill_box(x - 3, top, x + 3, top + 8, kBackground);
-  s.fill_box(x - 3, bottom, x + 3, bottom + 5, kBackground);
 }
 
 struct BarPair {
@@ -53,12 +41,12 @@ void remove_drawn_note(Workspace& ws, const BarPair& bars) {
   EditState& ed = ws.ed;
   const int slot = ed.cursor_slot;
   const int other = other_track(ed.current_track);
-  restore_under_cursor(ws, slot, ed.cursor_position);
-  erase_note(ws, slot, bars.current, ed.track_colour[ed.current_track]);
+  put_cursor_background(ws, slot, ed.cursor_position);
+  erase_note(ws.screen(), slot, bars.current, ed.track_colour[ed.current_track]);
   clear_octave_marks(ws.screen(), slot);
   if (ed.other_track_display == 1 && !is_empty_cell(bars.other, slot))
     draw_stored_note(ws, slot, bars.other, ed.track_colour[other], 0);
-  save_under_cursor(ws, slot, ed.cursor_position);
+  save_cursor_background(ws, slot, ed.cursor_position);
 }
 
 void enter_one(Workspace& ws, BarPair& bars, bool erase, const std::string& pitch_name,
@@ -68,7 +56,7 @@ void enter_one(Workspace& ws, BarPair& bars, bool erase, const std::string& pitc
   if (!is_empty_cell(bars.current, slot)) remove_drawn_note(ws, bars);
   if (erase) {
     put_cell(bars.current, slot, kEmptyCell);
-    restore_under_cursor(ws, slot, ed.cursor_position);
+    put_cursor_background(ws, slot, ed.cursor_position);
   } else {
     put_cell(bars.current, slot,
              make_note_cell(ed.cursor_position, ed.octave_shift, pitch_name, key_signature,
@@ -115,7 +103,7 @@ void note_entry(Workspace& ws, int count, bool erase, const std::string& pitch_n
       bars = read_pair(ws);
       redraw_steps(ws, {6, 7});
     }
-    save_under_cursor(ws, ed.cursor_slot, ed.cursor_position);
+    save_cursor_background(ws, ed.cursor_slot, ed.cursor_position);
   }
 }
 

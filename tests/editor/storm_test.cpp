@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "core/cursor.h"
+#include "display/GAMEN.h"
 #include "rig.h"
 
 namespace zef::test {
@@ -100,7 +100,7 @@ testing::AssertionResult whole(const Rig& r) {
 // of the same bar on a second machine.
 testing::AssertionResult picture_in_step(Rig& r, Rig& reference) {
   if (r.ed.cursor_saved == 1)
-    restore_under_cursor(r.ws, r.ed.previous_cursor_slot, r.ed.previous_cursor_position);
+    put_cursor_background(r.ws, r.ed.previous_cursor_slot, r.ed.previous_cursor_position);
   reference.score = r.score;
   reference.ed = r.ed;
   bar_page_redraw(reference.ws);
