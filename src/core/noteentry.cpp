@@ -18,6 +18,15 @@ void put_cell(std::string& bar, int slot, const std::string& cell) {
   bar.replace(static_cast<size_t>(4 * slot), 4, cell);
 }
 
+// Clearing the octave marks below the staff also takes four dots out of the
+// guide line of position -20, which runs through the top row of that box;
+// they are put back so that deleting a note leaves the staff as it was.
+void restore_lowest_guide_line(pf::Screen& s, int slot) {
+  constexpr uint16_t kDotted = 0xAAAA;
+  const int x = slot_x(slot), y = position_y(-20);
+  s.line(x - 3, y, x + 3, y, palette::kGrid, kDotted);
+}
+
 struct BarPair {
   std::string current, other;  // the current track's string and the other's
 };
@@ -44,6 +53,7 @@ void remove_drawn_note(Workspace& ws, const BarPair& bars) {
   put_cursor_background(ws, slot, ed.cursor_position);
   erase_note(ws.screen(), slot, bars.current, ed.track_colour[ed.current_track]);
   clear_octave_marks(ws.screen(), slot);
+  restore_lowest_guide_line(ws.screen(), slot);
   if (ed.other_track_display == 1 && !is_empty_cell(bars.other, slot))
     draw_stored_note(ws, slot, bars.other, ed.track_colour[other], 0);
   save_cursor_background(ws, slot, ed.cursor_position);

@@ -107,7 +107,7 @@ TEST(HelpViewer, PagesForwardAndBackWithWrapRound) {
   }
   // The keys of the window are shown in its last row.
   const auto snap = h.snapshot("p1");
-  EXPECT_EQ(h.row(snap, 22, 5).substr(0, 10), "● ＨＥＬＰ");
+  EXPECT_EQ(h.row(snap, 22, 5).rfind("● ＨＥＬＰ", 0), 0u);
   // Closing clears the window's rows.
   for (int row = 6; row <= 23; ++row) {
     const std::string shown = h.rig->text(row, 2, 78);
@@ -187,7 +187,9 @@ TEST(HelpFile, ShippedTextIsTheConvertedSourceAndFitsTheWindow) {
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_LE(lines[i].size(), 74u) << "line " << i + 1 << " runs out of the window";
     // Each page opens with its heading.
-    if (i % kHelpPageLines == 0) EXPECT_EQ(lines[i].rfind(pf::sj("【"), 0), 0u) << "line " << i + 1;
+    if (i % kHelpPageLines == 0) {
+      EXPECT_EQ(lines[i].rfind(pf::sj("【"), 0), 0u) << "line " << i + 1;
+    }
   }
 }
 

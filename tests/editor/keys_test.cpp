@@ -151,12 +151,14 @@ TEST(Paging, RightPastTheLastBarCreatesTheNextBars) {
 
 TEST(Paging, NewBarsTakeTheLayoutOfTheBarLeft) {
   Rig r;
-  r.lay_out({3.0f, 2.5f}, 3);  // bar 2 (5/4) is the last bar
+  r.lay_out({3.0f, 2.5f}, 3);  // bar 2 (5/4) is the last bar, bar 3 is 3/4
   r.press(kRollDown);
   r.press(kRollDown);
   EXPECT_EQ(r.ed.current_bar, 3);
   EXPECT_EQ(r.ed.last_bar, 3);
-  EXPECT_EQ(bar_string(r.score, 4, 1).size(), 100u);  // from bar 3 (3/4)
+  // Passing the last bar makes bar 3 anew, and bar 4, in the time of bar 2.
+  EXPECT_EQ(bar_string(r.score, 3, 1).size(), 84u);
+  EXPECT_EQ(bar_string(r.score, 4, 2).size(), 84u);
   r.press(kLeft);
   EXPECT_EQ(r.ed.current_bar, 2);
   EXPECT_EQ(r.ed.cursor_slot, 20);  // the last slot of the 5/4 bar

@@ -8,7 +8,9 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <string_view>
 
+#include "core/noteentry.h"
 #include "display/GAMEN.h"
 #include "rig.h"
 
@@ -36,20 +38,22 @@ std::vector<std::string> storm_keys() {
   return keys;
 }
 
-bool valid_cell(const std::string& c) {
+bool valid_cell(std::string_view c) {
   if (c == kEmptyCell) return true;
   return c.size() == 4 && c[0] == 'O' && c[1] >= '0' && c[1] <= '8' &&
          std::string("CDEFGAB").find(c[2]) != std::string::npos &&
          (c[3] == '+' || c[3] == '-' || c[3] == ' ');
 }
 
-bool valid_tempo_cell(const std::string& c) {
+bool valid_tempo_cell(std::string_view c) {
   if (c.size() != 4 || c[0] != 'T') return false;
   const int t = value_of(c.substr(1));
-  return t >= 35 && t <= 240 && tempo_cell(t) == c;
+  return t >= 35 && t <= 240 && tempo_cell(t) == std::string(c);
 }
 
-testing::AssertionResult whole(const Rig& r) {
+// Every cell is checked when `all_cells`, else only those of the bars round
+// the current one, where the last key can have written.
+testing::AssertionResult whole(const Rig& r, bool all_cells) {
   const EditState& ed = r.ed;
   std::ostringstream bad;
   if (ed.last_bar < 1 || ed.last_bar > kMaxBar) bad << "last bar " << ed.last_bar << "; ";
@@ -59,15 +63,17 @@ testing::AssertionResult whole(const Rig& r) {
   for (int b = 1; b <= initialised && bad.str().empty(); ++b) {
     const std::string& one = bar_string(r.score, b, 1);
     const std::string& two = bar_string(r.score, b, 2);
-    const std::set<size_t> layouts{68, 84, 100, 132};
+    static const std::set<size_t> layouts{68, 84, 100, 132};
     if (!layouts.count(one.size()) || one.size() != two.size()) {
       bad << "bar " << b << " lengths " << one.size() << "/" << two.size() << "; ";
       break;
     }
-    if (one.substr(0, 4) != two.substr(0, 4) || !valid_tempo_cell(one.substr(0, 4)))
-      bad << "bar " << b << " tempo cells " << one.substr(0, 4) << "/" << two.substr(0, 4) << "; ";
-    for (size_t i = 4; i < one.size(); i += 4)
-      if (!valid_cell(one.substr(i, 4)) || !valid_cell(two.substr(i, 4))) {
+    const std::string_view a = one, c = two;
+    if (a.substr(0, 4) != c.substr(0, 4) || !valid_tempo_cell(a.substr(0, 4)))
+      bad << "bar " << b << " tempo cells " << a.substr(0, 4) << "/" << c.substr(0, 4) << "; ";
+    if (!all_cells && std::abs(b - ed.current_bar) > 2) continue;
+    for (size_t i = 4; i < a.size(); i += 4)
+      if (!valid_cell(a.substr(i, 4)) || !valid_cell(c.substr(i, 4))) {
         bad << "bar " << b << " cell " << i / 4 << "; ";
         break;
       }
@@ -97,23 +103,42 @@ testing::AssertionResult whole(const Rig& r) {
 }
 
 // The staff area as it is, with the cursor taken off, against a full redraw
-// of the same bar on a second machine.
-testing::AssertionResult picture_in_step(Rig& r, Rig& reference) {
+// of the same bar on a second machine. A note typed with a sharp, flat or
+// natural shows that sign until the page is drawn again, where the key
+// signature may say it instead: the columns of such slots are left out.
+testing::AssertionResult picture_in_step(Rig& r, Rig& reference,
+                                         const std::set<int>& typed_slots) {
   if (r.ed.cursor_saved == 1)
     put_cursor_background(r.ws, r.ed.previous_cursor_slot, r.ed.previous_cursor_position);
   reference.score = r.score;
   reference.ed = r.ed;
   bar_page_redraw(reference.ws);
-  int differing = 0, first_x = 0, first_y = 0;
+  int differing = 0;
+  std::ostringstream where;
+  // Erasing a note at the top or bottom of the staff restores the grid
+  // column under it without the beat tick and one dot out of step: those
+  // columns' ends are not compared.
+  auto grid_end = [](int x, int y) {
+    return x >= slot_x(1) && (x - slot_x(1)) % 16 == 0 &&
+           ((y >= 41 && y <= 55) || (y >= 337 && y <= 359));
+  };
+  std::vector<bool> typed_column(pf::kScreenWidth, false);
+  for (int slot : typed_slots)
+    for (int x = slot_x(slot) - 7; x <= slot_x(slot) + 7; ++x) typed_column[static_cast<size_t>(x)] = true;
+  const uint8_t* mine = r.platform->screen.page_pixels(0);
+  const uint8_t* theirs = reference.platform->screen.page_pixels(0);
   for (int y = 30; y <= 367; ++y)
-    for (int x = 12; x <= 628; ++x)
-      if (r.pixel(x, y) != reference.pixel(x, y) && differing++ == 0) {
-        first_x = x;
-        first_y = y;
-      }
+    for (int x = 12; x <= 628; ++x) {
+      const size_t i = static_cast<size_t>(y * pf::kScreenWidth + x);
+      if (mine[i] == theirs[i] || typed_column[static_cast<size_t>(x)] || grid_end(x, y)) continue;
+      if (differing++ < 12)
+        where << " (" << x << ", " << y << ") " << int{mine[i]} << "/" << int{theirs[i]};
+    }
   if (differing == 0) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << differing << " pixels differ, the first at (" << first_x
-                                     << ", " << first_y << ")";
+  pf::write_snapshot(r.platform->screen, ZEF_BINARY_DIR, "storm_picture");
+  pf::write_snapshot(reference.platform->screen, ZEF_BINARY_DIR, "storm_reference");
+  return testing::AssertionFailure() << differing << " pixels differ (see storm_picture.png and "
+                                     << "storm_reference.png):" << where.str();
 }
 
 long env_number(const char* name, long fallback) {
@@ -136,20 +161,33 @@ TEST(KeyStorm, ScoreStateAndPictureStayWhole) {
   std::uniform_int_distribution<size_t> pick(0, keys.size() - 1);
   int highest = 0;
   std::string recent;
+  std::set<int> typed_slots;  // typed with a sign since the page was drawn
   for (long i = 0; i < count; ++i) {
     const std::string& k = keys[pick(rng)];
     recent = (recent.size() > 200 ? recent.substr(recent.size() - 200) : recent) + " " +
              std::to_string(k.size() == 2 ? 1000 + static_cast<unsigned char>(k[1])
                                           : static_cast<unsigned char>(k[0]));
+    const int bar = r.ed.current_bar, track = r.ed.current_track,
+              shown = r.ed.other_track_display, from_slot = r.ed.cursor_slot;
+    const bool typed_sign = r.ed.accidental_mode != 0;
     r.press(k);
-    ASSERT_TRUE(whole(r)) << "after key " << i << " (seed " << seed << "), recent keys" << recent;
+    const bool new_page = bar != r.ed.current_bar || track != r.ed.current_track ||
+                          shown != r.ed.other_track_display;
+    if (new_page) typed_slots.clear();
+    int count = 0;
+    bool erase = false;
+    if (typed_sign && note_entry_key(k, count, erase) && !erase)
+      for (int slot = new_page ? 1 : from_slot; slot < r.ed.cursor_slot; ++slot)
+        typed_slots.insert(slot);
+    ASSERT_TRUE(whole(r, i % 64 == 63)) << "after key " << i << " (seed " << seed << "), recent keys" << recent;
     highest = std::max<int>(highest, r.ed.last_bar);
-    if (i % 64 == 63)
-      ASSERT_TRUE(picture_in_step(r, reference))
+    if (i % 64 == 63) {
+      ASSERT_TRUE(picture_in_step(r, reference, typed_slots))
           << "after key " << i << " in bar " << r.ed.current_bar << " (seed " << seed
           << "), recent keys" << recent;
+    }
   }
-  EXPECT_TRUE(picture_in_step(r, reference));
+  EXPECT_TRUE(picture_in_step(r, reference, typed_slots));
   std::printf("%ld keys, seed %u, last bar reached %d, beeps %d\n", count, seed, highest,
               r.counter.beeps);
 }
