@@ -2,6 +2,8 @@
 // paging with its limits, bookmarks and the return bar, tracks.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "display/GAMEN.h"
 #include "rig.h"
 
@@ -13,6 +15,10 @@ struct OctaveCase {
   std::vector<std::string> keys;
   int want_position, want_shift, want_beeps;
 };
+
+void PrintTo(const OctaveCase& c, std::ostream* os) {
+  *os << "position " << c.position << " shift " << c.shift << ", " << c.keys.size() << " keys";
+}
 
 class OctaveKeys : public testing::TestWithParam<OctaveCase> {};
 
@@ -64,6 +70,14 @@ struct SlotCase {
   std::string key;
   int want;
 };
+
+void PrintTo(const SlotCase& c, std::ostream* os) {
+  *os << "beats " << c.beats << " slot " << c.slot << " key ";
+  if (pf::key::code_of(c.key) > 0)
+    *os << "code " << pf::key::code_of(c.key);
+  else
+    *os << c.key;
+}
 
 class SlotJumps : public testing::TestWithParam<SlotCase> {};
 
