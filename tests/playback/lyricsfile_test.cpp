@@ -1,0 +1,208 @@
+// The lyrics file's name, the outside editor started without a shell, and
+// the lyric input dialog around the lyric timing run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "files/lyricsfile.h"
+#include "rig.h"
+
+namespace zef {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::bar_of;
+using testing::parse_log;
+using testing::read_text;
+using testing::Rig;
+
+TEST(LyricsFileName, FollowsTheScoreName) {
+  struct Case {
+    std::string header, editing, header_after, input_name;
+  };
+  const Case cases[] = {
+      {"SONG.MDC", "D/SONG.WRD", "SONG", "SONG"},
+      {"", "D/ZEF_JQ.WRD", "", "ZEF_JQ"},
+      {"song.mdc", "D/song.WRD", "song", "song"},
+      {"SONG", "D/SONG.WRD", "SONG", "SONG"},
+      {"MY.SONG.MDC", "D/MY.SONG.WRD", "MY.SONG", "MY"},
+  };
+  for (const auto& c : cases) {
+    FileTables t;
+    Config cfg;
+    cfg.datapath = "D/";
+    t.header[1] = c.header;
+    EXPECT_EQ(lyric_input_score_name(t), c.input_name) << c.header;
+    EXPECT_EQ(lyrics_file_for_editing(t, cfg), c.editing) << c.header;
+    EXPECT_EQ(t.header[1], c.header_after) << c.header;
+  }
+}
+
+TEST(EditorCommand, ProgramWordsThenTheFileAsOneArgument) {
+  using V = std::vector<std::string>;
+  const std::string file = "/tmp/a b; rm -rf x & $(y)/SONG.WRD";
+  EXPECT_EQ(editor_argv("vi", file), (V{"vi", file}));
+  EXPECT_EQ(editor_argv("  emacs \t -nw  ", file), (V{"emacs", "-nw", file}));
+  EXPECT_EQ(editor_argv("", file), V{});
+  EXPECT_EQ(editor_argv(" \t ", file), V{});
+}
+
+// A stand-in editor that writes down the arguments it was given, one a
+// line, next to itself.
+fs::path write_recorder(const fs::path& dir) {
+  const fs::path script = dir / "recorder.sh";
+  std::ofstream f(script);
+  f << "#!/bin/sh\n"
+       "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/argv.txt\"\n";
+  f.close();
+  fs::permissions(script, fs::perms::owner_all);
+  return script;
+}
+
+TEST(LyricsEditing, StartsTheEditorWithoutAShellOnAnOddFileName) {
+  Rig r("editor_odd_name", "\"Y\"");
+  const fs::path odd = r.dir / "my songs; touch PWNED & $(touch PWNED2) `touch PWNED3`";
+  fs::create_directories(odd);
+  const fs::path recorder = write_recorder(r.dir);
+  r.cfg.editprog = recorder.string() + "  --wait";
+  r.cfg.datapath = odd.string() + "/";
+  r.tables.header[1] = "SONG.MDC";
+  lyrics_editing(*r.ws);
+
+  const auto args = pf::split_lines(read_text(r.dir / "argv.txt"));
+  ASSERT_EQ(args.size(), 2u);
+  EXPECT_EQ(args[0], "--wait");
+  EXPECT_EQ(fs::path(args[1]).parent_path(), odd);
+  EXPECT_EQ(fs::path(args[1]).filename(), "SONG.WRD");
+  EXPECT_EQ(r.tables.header[1], "SONG");
+  for (const char* p : {"PWNED", "PWNED2", "PWNED3"}) {
+    EXPECT_FALSE(fs::exists(r.dir / p)) << p;
+    EXPECT_FALSE(fs::exists(odd / p)) << p;
+    EXPECT_FALSE(fs::exists(fs::current_path() / p)) << p;
+  }
+}
+
+TEST(LyricsEditing, ShowsEditorAndFileAndRunsNothingOnNo) {
+  Rig r("editor_no", "\"N\"");
+  const fs::path recorder = write_recorder(r.dir);
+  r.cfg.editprog = recorder.string();
+  r.cfg.datapath = "LYR\\";
+  lyrics_editing(*r.ws);
+  EXPECT_FALSE(fs::exists(r.dir / "argv.txt"));
+  EXPECT_EQ(r.text(20, 18, 17), "● 編集ｴﾃﾞｨﾀ名 [ ");
+  EXPECT_EQ(r.text(21, 18, 17 + 14), "● 編集ﾌｧｲﾙ名  [ LYR\\ZEF_JQ.WRD");
+  EXPECT_EQ(r.text(21, 75, 1), "]");
+  EXPECT_EQ(r.text(22, 18, 52), "● 歌詞編集エディタを起動してよろしいですか (Y/N) ");
+}
+
+TEST(LyricsEditing, AMissingEditorIsReportedAndTheProgramGoesOn) {
+  for (const std::string prog : {"/nonexistent/zef-editor --x", ""}) {
+    Rig r("editor_missing", "\"Y\" RETURN");
+    r.cfg.editprog = prog;
+    lyrics_editing(*r.ws);  // returns: no end of the program
+    EXPECT_EQ(r.text(20, 18, 30), "● 編集エディタを起動できません") << prog;
+    const auto log = parse_log(r.finish_sound_log());
+    ASSERT_FALSE(log.empty()) << prog;
+    EXPECT_EQ(log.back().what, "BEEP") << prog;
+  }
+}
+
+// ---- the lyric input dialog ----
+
+struct InputRig : Rig {
+  InputRig(const std::string& name, const std::string& keys, const std::string& score_name,
+           const std::vector<std::string>& lines)
+      : Rig(name, keys) {
+    std::ofstream cfgfile(dir / "ZEF_JQ.CFG");
+    cfgfile << "SYSTPATH = " << dir.string() << "/\n"
+            << "DATAPATH = " << dir.string() << "/\n"
+            << "EDITPROG = vi\nDATAFILE = *.MDC\nTEMPPATH = " << dir.string() << "/\n";
+    cfgfile.close();
+    cfg.command_line = (dir / "ZEF_JQ.CFG").string();
+    tables.header[1] = score_name;
+    if (!lines.empty()) {
+      std::ofstream f(dir / "SONG.WRD", std::ios::binary);
+      for (const auto& l : lines) f << l << "\r\n";
+    }
+    set_bar(1, bar_of("T120", 2.0f), bar_of("T120", 2.0f));
+    ed.current_bar = 1;
+  }
+  std::string snap_line(const std::string& snap, int row) {
+    const auto lines = pf::split_lines(read_text(dir / (snap + ".txt")));
+    return row <= static_cast<int>(lines.size()) ? lines[row - 1] : "";
+  }
+};
+
+TEST(LyricInput, ReturnStartsAndStampsTheLines) {
+  // RETURN on the name field starts; RETURN at the prompt stamps line 1 at
+  // bar 1, position 0; one more RETURN 100 ms in; the run ends with the
+  // score; a key after the report; ESC leaves.
+  InputRig r("input_run", "RETURN snap:prompt RETURN wait:100 RETURN snap:done \"x\" ESC",
+             "SONG.MDC", {"ONE", "TWO", "THREE"});
+  lyric_input_dialog(*r.ws);
+  EXPECT_EQ(r.tables.lyrics[1], "\"ONE1  0 ");
+  EXPECT_EQ(r.tables.lyrics[2], "\"TWO1  4 ");
+  EXPECT_EQ(r.tables.lyrics[3], "");
+  EXPECT_NE(r.snap_line("prompt", 22).find("● Return か Space で開始"), std::string::npos);
+  EXPECT_NE(r.snap_line("prompt", 18).find("(  1)[ ONE"), std::string::npos);
+  EXPECT_NE(r.snap_line("done", 22).find("● 歌詞入力完了"), std::string::npos);
+  EXPECT_NE(r.snap_line("done", 17).find("(  2)[ TWO"), std::string::npos);
+  EXPECT_NE(r.snap_line("done", 18).find("(  3)[ THREE"), std::string::npos);
+  EXPECT_EQ(r.ed.current_bar, 1);
+}
+
+TEST(LyricInput, SpeedOutsideFiftyToHundredBeepsAndSelectsTheSpeed) {
+  // Down twice reaches the speed; "40" is too slow. LEFT removes the last
+  // character: twice empties the field, and "80" is typed afresh.
+  InputRig r("input_speed",
+             "DOWN DOWN \"40\" RETURN LEFT LEFT \"80\" RETURN SPACE snap:done \"x\" ESC",
+             "SONG.MDC", {"ONE"});
+  lyric_input_dialog(*r.ws);
+  EXPECT_NE(r.snap_line("done", 22).find("● 歌詞入力完了"), std::string::npos);
+  // Started with the blank key: nothing was stamped.
+  EXPECT_EQ(r.tables.lyrics[1], "");
+  const auto log = parse_log(r.finish_sound_log());
+  int t60 = 0, t96 = 0, beeps = 0;
+  for (const auto& l : log) {
+    t96 += l.what == "T96";
+    t60 += l.what == "T60";
+    beeps += l.what == "BEEP";
+  }
+  EXPECT_EQ(t96, 2);  // 80 % of tempo 120
+  EXPECT_EQ(t60, 0);
+  EXPECT_EQ(beeps, 2);  // the refused speed, and the report at the end
+}
+
+TEST(LyricInput, AMissingLyricsFileIsReported) {
+  InputRig r("input_missing", "RETURN snap:missing \"x\" ESC", "OTHER.MDC", {"ONE"});
+  lyric_input_dialog(*r.ws);
+  EXPECT_NE(r.snap_line("missing", 22).find("● 歌詞ﾌｧｲﾙが見つかりません"), std::string::npos);
+  const auto log = parse_log(r.finish_sound_log());
+  for (const auto& l : log) EXPECT_EQ(l.what, "BEEP");  // nothing was played
+  EXPECT_EQ(log.size(), 1u);
+}
+
+TEST(LyricInput, EscAtTheStartPromptLeavesTheLyricsAsTheyWere) {
+  InputRig r("input_esc_prompt", "RETURN ESC snap:report \"x\" ESC", "SONG.MDC", {"NEW"});
+  r.tables.lyrics[1] = "\"OLD1  2 ";
+  r.tables.lyric_index[1] = 1;
+  lyric_input_dialog(*r.ws);
+  EXPECT_EQ(r.tables.lyrics[1], "\"OLD1  2 ");
+  EXPECT_EQ(r.tables.lyric_index[1], 1);
+  EXPECT_NE(r.snap_line("report", 22).find("● 歌詞入力中断"), std::string::npos);
+}
+
+TEST(LyricInput, CentringToggleAndEscDuringTheRun) {
+  InputRig r("input_centring_abort",
+             "DOWN LEFT RETURN RETURN wait:100 ESC snap:report \"x\" ESC", "SONG.MDC",
+             {"ABCD", "EFGH"});
+  lyric_input_dialog(*r.ws);
+  EXPECT_EQ(r.tables.lyrics[1], "\"" + std::string(16, ' ') + "ABCD1  0 ");
+  EXPECT_EQ(r.tables.lyrics[2], "");
+  EXPECT_NE(r.snap_line("report", 22).find("● 歌詞入力中断"), std::string::npos);
+  EXPECT_NE(r.snap_line("report", 21).find("[ ON  ]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zef
