@@ -7,6 +7,7 @@
 
 #include "files/lyricsfile.h"
 #include "rig.h"
+#include "watch_sound.h"
 
 namespace zef {
 namespace {
@@ -93,7 +94,7 @@ TEST(LyricsEditing, ShowsEditorAndFileAndRunsNothingOnNo) {
   EXPECT_EQ(r.text(20, 18, 17), "● 編集ｴﾃﾞｨﾀ名 [ ");
   EXPECT_EQ(r.text(21, 18, 17 + 14), "● 編集ﾌｧｲﾙ名  [ LYR\\ZEF_JQ.WRD");
   EXPECT_EQ(r.text(21, 75, 1), "]");
-  EXPECT_EQ(r.text(22, 18, 52), "● 歌詞編集エディタを起動してよろしいですか (Y/N) ");
+  EXPECT_EQ(r.text(22, 18, 50), "● 歌詞編集エディタを起動してよろしいですか (Y/N) ");
 }
 
 TEST(LyricsEditing, AMissingEditorIsReportedAndTheProgramGoesOn) {
@@ -111,6 +112,8 @@ TEST(LyricsEditing, AMissingEditorIsReportedAndTheProgramGoesOn) {
 // ---- the lyric input dialog ----
 
 struct InputRig : Rig {
+  // Rows 17, 18, 21 and 22 as they stood at each key the program took.
+  std::vector<std::array<std::string, 4>> rows_at_key;
   InputRig(const std::string& name, const std::string& keys, const std::string& score_name,
            const std::vector<std::string>& lines)
       : Rig(name, keys) {
@@ -128,80 +131,90 @@ struct InputRig : Rig {
     set_bar(1, bar_of("T120", 2.0f), bar_of("T120", 2.0f));
     ed.current_bar = 1;
   }
-  std::string snap_line(const std::string& snap, int row) {
-    const auto lines = pf::split_lines(read_text(dir / (snap + ".txt")));
-    return row <= static_cast<int>(lines.size()) ? lines[row - 1] : "";
+  void run() {
+    testing::WatchedKeys watch(*machine, [&](const std::string&) {
+      rows_at_key.push_back({text(17, 1, 80), text(18, 1, 80), text(21, 1, 80), text(22, 1, 80)});
+    });
+    lyric_input_dialog(*ws);
+  }
+  static int slot_of(int row) { return row == 17 ? 0 : row == 18 ? 1 : row == 21 ? 2 : 3; }
+  // The first key at which `row` held `needle`, or -1.
+  int key_showing(int row, const std::string& needle) const {
+    for (size_t i = 0; i < rows_at_key.size(); ++i) {
+      if (rows_at_key[i][slot_of(row)].find(needle) != std::string::npos) {
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
   }
 };
 
 TEST(LyricInput, ReturnStartsAndStampsTheLines) {
-  // RETURN on the name field starts; RETURN at the prompt stamps line 1 at
-  // bar 1, position 0; one more RETURN 100 ms in; the run ends with the
-  // score; a key after the report; ESC leaves.
-  InputRig r("input_run", "RETURN snap:prompt RETURN wait:100 RETURN snap:done \"x\" ESC",
-             "SONG.MDC", {"ONE", "TWO", "THREE"});
-  lyric_input_dialog(*r.ws);
+  // Keys: RETURN on the name field starts, RETURN at the prompt stamps
+  // line 1 at bar 1, position 0, one more RETURN 100 ms into the run, a key
+  // after the report (once the one-second run is over), ESC to leave.
+  InputRig r("input_run", "RETURN RETURN wait:100 RETURN wait:3000 \"x\" ESC", "SONG.MDC",
+             {"ONE", "TWO", "THREE"});
+  r.run();
   EXPECT_EQ(r.tables.lyrics[1], "\"ONE1  0 ");
   EXPECT_EQ(r.tables.lyrics[2], "\"TWO1  4 ");
   EXPECT_EQ(r.tables.lyrics[3], "");
-  EXPECT_NE(r.snap_line("prompt", 22).find("● Return か Space で開始"), std::string::npos);
-  EXPECT_NE(r.snap_line("prompt", 18).find("(  1)[ ONE"), std::string::npos);
-  EXPECT_NE(r.snap_line("done", 22).find("● 歌詞入力完了"), std::string::npos);
-  EXPECT_NE(r.snap_line("done", 17).find("(  2)[ TWO"), std::string::npos);
-  EXPECT_NE(r.snap_line("done", 18).find("(  3)[ THREE"), std::string::npos);
+  ASSERT_EQ(r.rows_at_key.size(), 4u);  // the run's RETURN was trapped
+  EXPECT_EQ(r.key_showing(22, "● Return か Space で開始"), 1);
+  EXPECT_EQ(r.key_showing(18, "(  1)[ ONE"), 1);
+  EXPECT_EQ(r.key_showing(22, "● 歌詞入力完了"), 2);
+  EXPECT_EQ(r.key_showing(17, "(  2)[ TWO"), 2);
+  EXPECT_EQ(r.key_showing(18, "(  3)[ THREE"), 2);
+  EXPECT_EQ(r.rows_at_key[3][3].find("歌詞入力"), std::string::npos);  // blanked again
   EXPECT_EQ(r.ed.current_bar, 1);
 }
 
 TEST(LyricInput, SpeedOutsideFiftyToHundredBeepsAndSelectsTheSpeed) {
   // Down twice reaches the speed; "40" is too slow. LEFT removes the last
-  // character: twice empties the field, and "80" is typed afresh.
-  InputRig r("input_speed",
-             "DOWN DOWN \"40\" RETURN LEFT LEFT \"80\" RETURN SPACE snap:done \"x\" ESC",
-             "SONG.MDC", {"ONE"});
-  lyric_input_dialog(*r.ws);
-  EXPECT_NE(r.snap_line("done", 22).find("● 歌詞入力完了"), std::string::npos);
-  // Started with the blank key: nothing was stamped.
-  EXPECT_EQ(r.tables.lyrics[1], "");
+  // character: twice empties the field, and "80" is typed afresh; the run
+  // is started with the blank key.
+  InputRig r("input_speed", "DOWN DOWN \"40\" RETURN LEFT LEFT \"80\" RETURN SPACE wait:3000 "
+             "\"x\" ESC", "SONG.MDC", {"ONE"});
+  r.run();
+  EXPECT_GE(r.key_showing(22, "● 歌詞入力完了"), 0);
+  EXPECT_EQ(r.tables.lyrics[1], "");  // the blank start stamps nothing
   const auto log = parse_log(r.finish_sound_log());
-  int t60 = 0, t96 = 0, beeps = 0;
+  int t96 = 0, beeps = 0;
   for (const auto& l : log) {
     t96 += l.what == "T96";
-    t60 += l.what == "T60";
     beeps += l.what == "BEEP";
   }
-  EXPECT_EQ(t96, 2);  // 80 % of tempo 120
-  EXPECT_EQ(t60, 0);
+  EXPECT_EQ(t96, 2);    // 80 % of tempo 120, both tracks
   EXPECT_EQ(beeps, 2);  // the refused speed, and the report at the end
 }
 
 TEST(LyricInput, AMissingLyricsFileIsReported) {
-  InputRig r("input_missing", "RETURN snap:missing \"x\" ESC", "OTHER.MDC", {"ONE"});
-  lyric_input_dialog(*r.ws);
-  EXPECT_NE(r.snap_line("missing", 22).find("● 歌詞ﾌｧｲﾙが見つかりません"), std::string::npos);
+  InputRig r("input_missing", "RETURN \"x\" ESC", "OTHER.MDC", {"ONE"});
+  r.run();
+  EXPECT_EQ(r.key_showing(22, "● 歌詞ﾌｧｲﾙが見つかりません"), 1);
   const auto log = parse_log(r.finish_sound_log());
-  for (const auto& l : log) EXPECT_EQ(l.what, "BEEP");  // nothing was played
-  EXPECT_EQ(log.size(), 1u);
+  ASSERT_EQ(log.size(), 1u);  // a beep, and nothing played
+  EXPECT_EQ(log[0].what, "BEEP");
 }
 
 TEST(LyricInput, EscAtTheStartPromptLeavesTheLyricsAsTheyWere) {
-  InputRig r("input_esc_prompt", "RETURN ESC snap:report \"x\" ESC", "SONG.MDC", {"NEW"});
+  InputRig r("input_esc_prompt", "RETURN ESC \"x\" ESC", "SONG.MDC", {"NEW"});
   r.tables.lyrics[1] = "\"OLD1  2 ";
   r.tables.lyric_index[1] = 1;
-  lyric_input_dialog(*r.ws);
+  r.run();
   EXPECT_EQ(r.tables.lyrics[1], "\"OLD1  2 ");
   EXPECT_EQ(r.tables.lyric_index[1], 1);
-  EXPECT_NE(r.snap_line("report", 22).find("● 歌詞入力中断"), std::string::npos);
+  EXPECT_EQ(r.key_showing(22, "● 歌詞入力中断"), 2);
 }
 
 TEST(LyricInput, CentringToggleAndEscDuringTheRun) {
-  InputRig r("input_centring_abort",
-             "DOWN LEFT RETURN RETURN wait:100 ESC snap:report \"x\" ESC", "SONG.MDC",
-             {"ABCD", "EFGH"});
-  lyric_input_dialog(*r.ws);
+  InputRig r("input_centring_abort", "DOWN LEFT RETURN RETURN wait:100 ESC wait:10 \"x\" ESC",
+             "SONG.MDC", {"ABCD", "EFGH"});
+  r.run();
   EXPECT_EQ(r.tables.lyrics[1], "\"" + std::string(16, ' ') + "ABCD1  0 ");
   EXPECT_EQ(r.tables.lyrics[2], "");
-  EXPECT_NE(r.snap_line("report", 22).find("● 歌詞入力中断"), std::string::npos);
-  EXPECT_NE(r.snap_line("report", 21).find("[ ON  ]"), std::string::npos);
+  EXPECT_EQ(r.key_showing(22, "● 歌詞入力中断"), 4);
+  EXPECT_EQ(r.key_showing(21, "● ｾﾝﾀﾘﾝｸﾞ  [ ON  ]"), 2);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LyricAnchors, AreReadFromTheLastFiveCharacters) {
   EXPECT_EQ(anchor_of("\"ABCD3  12"), (LyricAnchor{3, 12}));
-  EXPECT_EQ(anchor_of("\"$21X300 0 "), (LyricAnchor{300, 0}));
+  EXPECT_EQ(anchor_of("\"$21X3000 "), (LyricAnchor{300, 0}));
   EXPECT_EQ(anchor_of(""), (LyricAnchor{0, 0}));
   EXPECT_EQ(anchor_text(3, 12), "3  12");
   EXPECT_EQ(anchor_text(300, 0), "3000 ");

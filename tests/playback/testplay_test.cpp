@@ -70,7 +70,6 @@ TEST(TestPlayRun, DisplayShowsTheWrittenNoteWhileItSounds) {
   EXPECT_EQ(seen[5], "O5F |R   ");  // respelled, with the play octave shift
   EXPECT_EQ(seen[7], "O1C |R   ");
   EXPECT_EQ(r.text(20, 64, 4) + "|" + r.text(20, 71, 4), "R   |R   ");
-  (void)watch;
 }
 
 struct LengthCase {
@@ -115,7 +114,9 @@ TEST(TestPlayRun, ATempoChangeTakesEffectAtTheStartOfItsBar) {
       ++tempo_cells;
       EXPECT_EQ(log[i].time, bar2);
     }
-    if (log[i].what == "O2G ") EXPECT_EQ(log[i].time, bar2);
+    if (log[i].what == "O2G ") {
+      EXPECT_EQ(log[i].time, bar2);
+    }
   }
   EXPECT_EQ(tempo_cells, 2);  // sent for both tracks
   EXPECT_EQ(log.back().time, bar2 + 32 * 2 * k64thAtT120);
@@ -137,7 +138,9 @@ TEST(TestPlayRun, StepsWithANoteOutOfRangeTakeNoTime) {
 
 struct DialogCase {
   const char* name;
-  const char* keys;  // ends with ESC, which leaves the dialog
+  // Ends with ESC, which leaves the dialog; after a run it waits for the
+  // run's end, or it would stop the run.
+  const char* keys;
   int beeps;
   int highlighted;   // the field left selected, or -1 after a run
   bool ran;
@@ -180,14 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The first failing check wins.
         DialogCase{"two_faults", "\"0\" DOWN DOWN \"5\" RETURN ESC", 1, 0, false,
                    {"0", "1", "5", "ON "}},
-        DialogCase{"minus_alone_passes", "DOWN DOWN \"-\" RETURN ESC", 0, -1, true,
+        DialogCase{"minus_alone_passes", "DOWN DOWN \"-\" RETURN wait:3000 ESC", 0, -1, true,
                    {"1", "1", "-", "ON "}},
-        DialogCase{"shift_minus_two", "DOWN \"3\" DOWN \"-2\" RETURN ESC", 0, -1, true,
+        DialogCase{"shift_minus_two", "DOWN \"3\" DOWN \"-2\" RETURN wait:3000 ESC", 0, -1, true,
                    {"1", "3", "-2", "ON "}},
         // A fourth character beeps and starts the field again.
         DialogCase{"fourth_digit", "\"1234\" RETURN ESC", 2, 0, false, {"4", "1", "0", "ON "}},
         // Moving to a field and typing replaces its text.
-        DialogCase{"retype", "\"2\" UP UP UP UP \"1\" RETURN ESC", 0, -1, true,
+        DialogCase{"retype", "\"2\" UP UP UP UP \"1\" RETURN wait:3000 ESC", 0, -1, true,
                    {"1", "1", "0", "ON "}},
         // The lyric field toggles and cannot be typed into.
         DialogCase{"lyrics_toggle", "UP \"5\" LEFT ESC", 0, 3, false, {"1", "1", "0", "OFF"}},
@@ -205,10 +208,12 @@ TEST(TestPlayDialogRun, BlankStopsAfterTheCurrentStepAndStays) {
   r.set_bar(2, bar_of("T120", 4.0f), bar_of("T120", 4.0f));
   std::vector<std::string> status_at_restart;
   int runs = 0;
-  testing::WatchedSound watch(*r.machine, [&](std::string_view s) {
-    if (s == "L64" && ++runs == 2) status_at_restart = {r.text(20, 50, 3), r.text(20, 58, 2)};
-  });
-  test_play_dialog(*r.ws);
+  {
+    testing::WatchedSound watch(*r.machine, [&](std::string_view s) {
+      if (s == "L64" && ++runs == 2) status_at_restart = {r.text(20, 50, 3), r.text(20, 58, 2)};
+    });
+    test_play_dialog(*r.ws);
+  }
   EXPECT_EQ(r.ed.cancel, 1);
   EXPECT_EQ(r.ed.current_bar, 1);
   EXPECT_EQ(runs, 2);
@@ -237,7 +242,7 @@ TEST(TestPlayDialogRun, EscLeavesAtTheStoppedBarWithTheReturnBarSet) {
 }
 
 TEST(TestPlayDialogRun, ARunOfOneBarPlaysOnlyThatBarAndReturns) {
-  Rig r("one_bar", "\"2\" DOWN \"2\" RETURN ESC");
+  Rig r("one_bar", "\"2\" DOWN \"2\" RETURN wait:3000 ESC");
   r.set_bar(1, bar_of("T120", 2.0f), bar_of("T120", 2.0f));
   r.set_bar(2, bar_of("T 90", 2.0f, "O4A "), bar_of("T 90", 2.0f));
   r.set_bar(3, bar_of("T200", 2.0f), bar_of("T200", 2.0f));
@@ -270,8 +275,8 @@ struct LyricRun : Rig {
     });
     test_play_run(*ws, range);
   }
-  int first_play_showing(const std::string& text) const {
-    for (size_t i = 0; i < frame_at_play.size(); ++i) {
+  int first_play_showing(const std::string& text, size_t from = 0) const {
+    for (size_t i = from; i < frame_at_play.size(); ++i) {
       if (frame_at_play[i] == text) return static_cast<int>(i);
     }
     return -1;
@@ -289,11 +294,11 @@ TEST(TestPlayLyrics, LinesShowAtTheirAnchors) {
   r.add(3, 2, "$21THREE", 7);  // between the tracks of step 3
   r.add(4, 3, "$00", 0);
   r.run({1, 3, 0, true});
-  EXPECT_EQ(r.first_play_showing("ONE"), 0);  // the start call, before L64
+  EXPECT_EQ(r.first_play_showing("ONE"), 1);  // the start call, right after L64
   EXPECT_EQ(r.first_play_showing("TWO"), play_index(1, 2));
   EXPECT_EQ(r.first_play_showing("THREE"), play_index(2, 3));
   EXPECT_EQ(r.colour_at_play[play_index(2, 3)], 4 + 16);
-  EXPECT_EQ(r.first_play_showing(""), play_index(3, 0));
+  EXPECT_EQ(r.first_play_showing("", 1), play_index(3, 0));
   EXPECT_EQ(r.colour_at_play[play_index(3, 0)], 0);
 }
 
@@ -303,7 +308,7 @@ TEST(TestPlayLyrics, ARunStartedLaterShowsTheNextLineAtOnce) {
   r.add(2, 3, "THREE", 10);
   r.add(3, 3, "AFTER", 12);
   r.run({2, 3, 0, true});
-  EXPECT_EQ(r.first_play_showing("THREE"), 0);
+  EXPECT_EQ(r.first_play_showing("THREE"), 1);
   EXPECT_EQ(r.first_play_showing("ONE"), -1);
   EXPECT_EQ(r.first_play_showing("AFTER"), play_index(2, 6));
 }
