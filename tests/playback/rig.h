@@ -52,6 +52,7 @@ inline std::string repeat(const std::string& cell, int n) {
 struct Rig {
   std::filesystem::path dir;
   std::filesystem::path sound_log;
+  std::filesystem::path wav;  // "" unless asked for
   std::unique_ptr<pf::Platform> machine;
   Score score;
   EditState ed;
@@ -60,12 +61,17 @@ struct Rig {
   FileTables tables;
   std::unique_ptr<Workspace> ws;
 
-  Rig(const std::string& name, const std::string& key_script) : dir(scratch_dir(name)) {
+  Rig(const std::string& name, const std::string& key_script, bool with_wav = false)
+      : dir(scratch_dir(name)) {
     pf::Options opt;
     opt.headless = true;
     opt.snap_dir = dir.string();
     sound_log = dir / "sound.log";
     opt.sound_log = sound_log.string();
+    if (with_wav) {
+      wav = dir / "run.wav";
+      opt.wav_file = wav.string();
+    }
     opt.fixed_time = "2024-01-01 12:00:00";
     machine = pf::make_headless(opt, key_script);
     fill_pitch_names(pitch);
