@@ -77,12 +77,14 @@ TEST_F(Snapshot, TextLinesAreUtf8WithTrailingBlanksRemoved) {
   s.print_at(1, 1, pf::sj("● ZEF.GRH が見つかりません   "));
   s.print_at(24, 58, "\xEC");
   s.print_at(3, 10, pf::sj("ﾃﾝﾎﾟ設定"));
+  s.print_at(4, 1, std::string("a\x80\x0D\xA0" "b\x81", 6));  // bytes that show blank
   pf::write_snapshot(s, dir_.string(), "shot");
   auto txt = lines_of(dir_ / "shot.txt");
   ASSERT_EQ(txt.size(), 25u);
   EXPECT_EQ(txt[0], "● ZEF.GRH が見つかりません");
   EXPECT_EQ(txt[1], "");
   EXPECT_EQ(txt[2], "         ﾃﾝﾎﾟ設定");
+  EXPECT_EQ(txt[3], "a   b");
   EXPECT_EQ(txt[23], std::string(57, ' ') + "◆");
 }
 
