@@ -7,6 +7,7 @@
 #include "core/commands.h"
 #include "core/navigation.h"
 #include "dialogs/yesno.h"
+#include "files/filedialog.h"
 #include "display/GAMEN.h"
 #include "lineedit/INPUT.h"
 #include "playback/fieldtext.h"
@@ -156,10 +157,7 @@ void leave_dialog(Workspace& ws) {
   s.colour(7);
   s.show_cursor(false);
   for (int row : {16, 17, 18}) s.print_at(row, 5, std::string(72, ' '));
-  // Back to the editor at the same bar, without changing the return bar.
-  const std::string bar = std::to_string(ws.ed.current_bar);
-  ws.ed.current_bar = 0;
-  show_bar(ws, bar);
+  file_dialog_common_end(ws);
 }
 
 }  // namespace
@@ -194,7 +192,7 @@ std::vector<std::string> editor_argv(const std::string& editprog, const std::str
   return argv;
 }
 
-void lyrics_editing(Workspace& ws) {
+static void ask_and_run_editor(Workspace& ws) {
   pf::Screen& s = ws.screen();
   const std::string file = lyrics_file_for_editing(ws.tables, ws.cfg);
   s.colour(7);
@@ -221,6 +219,12 @@ void lyrics_editing(Workspace& ws) {
   }
 }
 
+void lyrics_edit_dialog(Workspace& ws) {
+  ask_and_run_editor(ws);
+  // Whatever the answer, the editor is drawn again at the current bar.
+  file_dialog_common_end(ws);
+}
+
 void start_stamping(Workspace& ws, StampState& stamp, const std::string& file) {
   std::fill(ws.tables.lyric_index.begin(), ws.tables.lyric_index.end(), 0);
   // A file that cannot be read now (it was there a moment ago) stamps as an
@@ -238,7 +242,6 @@ void start_stamping(Workspace& ws, StampState& stamp, const std::string& file) {
 
 void lyric_input_dialog(Workspace& ws) {
   pf::Screen& s = ws.screen();
-  read_configuration(ws.cfg);
   std::string centring = kOff;
   std::string speed = "100";
   draw_lyric_input(ws, centring, speed);
@@ -321,11 +324,7 @@ void lyric_input_dialog(Workspace& ws) {
 }
 
 
-void command_lyrics_edit(Workspace& ws) {
-  read_configuration(ws.cfg);
-  lyrics_editing(ws);
-}
-
-void command_lyric_input(Workspace& ws) { lyric_input_dialog(ws); }
+void command_lyrics_edit(Workspace& ws) { file_dialog(ws, kLyricsEditMode); }
+void command_lyric_input(Workspace& ws) { file_dialog(ws, kLyricInputMode); }
 
 }  // namespace zef

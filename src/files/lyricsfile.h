@@ -24,19 +24,22 @@ std::string lyric_input_score_name(const FileTables& tables);
 // blanks or shell signs its name holds. Empty when EDITPROG names nothing.
 std::vector<std::string> editor_argv(const std::string& editprog, const std::string& file);
 
-// Lyrics editing, with the configuration freshly read: names the editor and
-// the file, asks, and on "Y" clears the screen and runs the editor until it
-// ends. The caller rebuilds the screen afterwards.
-void lyrics_editing(Workspace& ws);
+// The file dialog's two lyric modes (files/filedialog.h declares them; it
+// has read the configuration afresh before it calls them).
+//
+// Lyrics editing: names the editor and the file, asks, and on "Y" clears
+// the screen and runs the editor until it ends. The menu rebuilds the
+// screen afterwards.
+void lyrics_edit_dialog(Workspace& ws);
 
 // Prepares a lyric timing run on a lyrics file: clears the lyric index
 // table (the lyric table keeps its entries; the run overwrites them from
 // entry 1), opens the file, reads the first line ahead and shows it.
 void start_stamping(Workspace& ws, StampState& stamp, const std::string& file);
 
-// The lyric input dialog in the frame over rows 15-19 and the message
-// rows: lyrics directory and name, centring, speed; starts the lyric timing
-// run and reports how it ended.
+// Lyric input: the dialog in the frame over rows 15-19 and the message
+// rows (lyrics directory and name, centring, speed); starts the lyric
+// timing run and reports how it ended.
 void lyric_input_dialog(Workspace& ws);
 
 }  // namespace zef

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "files/filedialog.h"
 #include "files/lyricsfile.h"
 #include "rig.h"
 #include "watch_sound.h"
@@ -69,7 +70,7 @@ TEST(LyricsEditing, StartsTheEditorWithoutAShellOnAnOddFileName) {
   r.cfg.editprog = recorder.string() + "  --wait";
   r.cfg.datapath = odd.string() + "/";
   r.tables.header[1] = "SONG.MDC";
-  lyrics_editing(*r.ws);
+  lyrics_edit_dialog(*r.ws);
 
   const auto args = pf::split_lines(read_text(r.dir / "argv.txt"));
   ASSERT_EQ(args.size(), 2u);
@@ -89,7 +90,7 @@ TEST(LyricsEditing, ShowsEditorAndFileAndRunsNothingOnNo) {
   const fs::path recorder = write_recorder(r.dir);
   r.cfg.editprog = recorder.string();
   r.cfg.datapath = "LYR\\";
-  lyrics_editing(*r.ws);
+  lyrics_edit_dialog(*r.ws);
   EXPECT_FALSE(fs::exists(r.dir / "argv.txt"));
   EXPECT_EQ(r.text(20, 18, 17), "● 編集ｴﾃﾞｨﾀ名 [ ");
   EXPECT_EQ(r.text(21, 18, 17 + 14), "● 編集ﾌｧｲﾙ名  [ LYR\\ZEF_JQ.WRD");
@@ -101,7 +102,7 @@ TEST(LyricsEditing, AMissingEditorIsReportedAndTheProgramGoesOn) {
   for (const std::string prog : {"/nonexistent/zef-editor --x", ""}) {
     Rig r("editor_missing", "\"Y\" RETURN");
     r.cfg.editprog = prog;
-    lyrics_editing(*r.ws);  // returns: no end of the program
+    lyrics_edit_dialog(*r.ws);  // returns: no end of the program
     EXPECT_EQ(r.text(20, 18, 30), "● 編集エディタを起動できません") << prog;
     const auto log = parse_log(r.finish_sound_log());
     ASSERT_FALSE(log.empty()) << prog;
@@ -135,7 +136,7 @@ struct InputRig : Rig {
     testing::WatchedKeys watch(*machine, [&](const std::string&) {
       rows_at_key.push_back({text(17, 1, 80), text(18, 1, 80), text(21, 1, 80), text(22, 1, 80)});
     });
-    lyric_input_dialog(*ws);
+    file_dialog(*ws, kLyricInputMode);
   }
   static int slot_of(int row) { return row == 17 ? 0 : row == 18 ? 1 : row == 21 ? 2 : 3; }
   // The first key at which `row` held `needle`, or -1.
