@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "files/SAVELOAD.h"
 #include "files/lyricsfile.h"
 #include "playback/lyrictiming.h"
 #include "rig.h"
@@ -15,6 +16,9 @@ using testing::bar_of;
 using testing::parse_log;
 using testing::Rig;
 
+}  // namespace
+
+namespace testing {
 struct TimingRig : Rig {
   StampState stamp;
   TimingRig(const std::string& name, const std::string& keys, int bars,
@@ -30,6 +34,10 @@ struct TimingRig : Rig {
     return lyric_timing_run(*ws, {centring, percent}, started_with_return, stamp);
   }
 };
+}  // namespace testing
+
+namespace {
+using testing::TimingRig;
 
 TEST(LyricTimingRun, StampsAtTheBarAndPositionReached) {
   // T120: a slot lasts 62.5 ms. The key checks come before each slot, so
@@ -113,6 +121,31 @@ TEST(LyricTimingRun, StampsPastTheTableAreRefusedWithABeep) {
   int beeps = 0;
   for (const auto& l : parse_log(r.finish_sound_log())) beeps += l.what == "BEEP";
   EXPECT_EQ(beeps, 5);
+}
+
+}  // namespace
+}  // namespace zef
+
+namespace zef {
+namespace {
+
+TEST(LyricTimingRun, StampedLyricsComeBackFromTheScoreFileAtTheSameAnchors) {
+  // Stamps in bars 1 and 2, two of them in one bar, a blank entry, and a
+  // stamp on the last slot of a bar; the file holds them between the note
+  // bytes and the reader files them again under the same anchors.
+  testing::TimingRig r("timing_save_load",
+                       "wait:100 RETURN wait:500 SPACE wait:1300 RETURN wait:200 RETURN", 3,
+                       {"ONE", "$21TWO", "THREE", "FOUR", "FIVE"});
+  r.tables.header[3] = "SONG";
+  ASSERT_EQ(r.run(true), 0);
+  ASSERT_EQ(r.tables.lyrics[4], "\"THREE1  62");  // before the last slot of bar 1
+  ASSERT_EQ(r.tables.lyrics[5], "\"FOUR2  6 ");
+  const std::string file = score_file_bytes({r.score, r.tables, r.ed.last_bar, 1, 0});
+  const FileImage back = read_score_bytes(file, 0);
+  ASSERT_EQ(back.score.outcome, LoadOutcome::Loaded);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(back.score.lyrics[i], r.tables.lyrics[i]) << i;
+  EXPECT_EQ(back.score.lyrics[6], "");
+  for (int b = 1; b <= 3; ++b) EXPECT_EQ(back.score.lyric_index[b], r.tables.lyric_index[b]) << b;
 }
 
 }  // namespace
