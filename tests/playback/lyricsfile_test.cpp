@@ -85,25 +85,42 @@ TEST(LyricsEditing, StartsTheEditorWithoutAShellOnAnOddFileName) {
   }
 }
 
+// Rows 20-22 as they stood at each key the editing dialog took.
+std::vector<std::array<std::string, 3>> edit_with_watch(Rig& r) {
+  std::vector<std::array<std::string, 3>> rows;
+  testing::WatchedKeys watch(*r.machine, [&](const std::string&) {
+    rows.push_back({r.text(20, 1, 80), r.text(21, 1, 80), r.text(22, 1, 80)});
+  });
+  lyrics_edit_dialog(*r.ws);
+  return rows;
+}
+
 TEST(LyricsEditing, ShowsEditorAndFileAndRunsNothingOnNo) {
   Rig r("editor_no", "\"N\"");
   const fs::path recorder = write_recorder(r.dir);
   r.cfg.editprog = recorder.string();
   r.cfg.datapath = "LYR\\";
-  lyrics_edit_dialog(*r.ws);
+  const auto rows = edit_with_watch(r);
   EXPECT_FALSE(fs::exists(r.dir / "argv.txt"));
-  EXPECT_EQ(r.text(20, 18, 17), "● 編集ｴﾃﾞｨﾀ名 [ ");
-  EXPECT_EQ(r.text(21, 18, 17 + 14), "● 編集ﾌｧｲﾙ名  [ LYR\\ZEF_JQ.WRD");
-  EXPECT_EQ(r.text(21, 75, 1), "]");
-  EXPECT_EQ(r.text(22, 18, 50), "● 歌詞編集エディタを起動してよろしいですか (Y/N) ");
+  ASSERT_EQ(rows.size(), 1u);
+  // The editor's name is cut to its 40 columns.
+  std::string shown = recorder.string();
+  shown.resize(40, ' ');
+  const std::string editor_line = "● 編集ｴﾃﾞｨﾀ名 [ " + shown + "]";
+  EXPECT_EQ(rows[0][0].find(editor_line), 17u) << rows[0][0];
+  EXPECT_EQ(r.text(20, 1, 80).find("編集"), std::string::npos);  // redrawn afterwards
+  const std::string file_line = "● 編集ﾌｧｲﾙ名  [ LYR\\ZEF_JQ.WRD" + std::string(26, ' ') + "]";
+  EXPECT_NE(rows[0][1].find(file_line), std::string::npos) << rows[0][1];
+  EXPECT_NE(rows[0][2].find("● 歌詞編集エディタを起動してよろしいですか (Y/N) "), std::string::npos);
 }
 
 TEST(LyricsEditing, AMissingEditorIsReportedAndTheProgramGoesOn) {
   for (const std::string prog : {"/nonexistent/zef-editor --x", ""}) {
     Rig r("editor_missing", "\"Y\" RETURN");
     r.cfg.editprog = prog;
-    lyrics_edit_dialog(*r.ws);  // returns: no end of the program
-    EXPECT_EQ(r.text(20, 18, 30), "● 編集エディタを起動できません") << prog;
+    const auto rows = edit_with_watch(r);  // returns: no end of the program
+    ASSERT_EQ(rows.size(), 2u) << prog;
+    EXPECT_NE(rows[1][0].find("● 編集エディタを起動できません"), std::string::npos) << prog;
     const auto log = parse_log(r.finish_sound_log());
     ASSERT_FALSE(log.empty()) << prog;
     EXPECT_EQ(log.back().what, "BEEP") << prog;
