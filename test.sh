@@ -14,4 +14,5 @@ fi
 cmake -S . -B "$dir" "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 cd "$dir"
-ctest --output-on-failure -j "$(nproc)"
+# One test at a time: some tests share a scratch folder per fixture.
+ctest --output-on-failure
