@@ -94,7 +94,7 @@ TEST(TempoDialog, ThreeHundredRefusedAndTheNextDigitStartsAgain) {
 
 TEST(TempoDialog, FourthDigitBeepsAndStartsTheFieldAnew) {
   // The field starts with the current tempo and the first digit replaces it.
-  auto b = score_of(3, 1, R"("1234" RETURN "y")");
+  auto b = score_of(3, 1, R"("1234" RETURN ESC)");
   zef::tempo_dialog(*b->ws);
   EXPECT_EQ(b->beeps(), 2) << "the fourth digit, then 4 is below 35";
   EXPECT_EQ(b->cell(1, 1, 0), zef::tempo_cell(41)) << "nothing applied yet";
