@@ -1,0 +1,109 @@
+// The one-line field editor of the file dialogs. The cursor is a character
+// number (a double-byte character is one character), while the field width
+// and the screen columns count bytes.
+#include "lineedit/INPUT.h"
+
+#include <algorithm>
+
+#include "platform/sjis.h"
+
+namespace zef {
+
+namespace {
+
+// Byte length of the character that starts at byte i. A lead byte left
+// alone at the end of a text counts as a character of its own.
+size_t char_length_at(const std::string& s, size_t i) {
+  if (pf::is_lead_byte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) return 2;
+  return 1;
+}
+
+// Byte offset (0-based) of character n (1-based), or s.size() when the
+// text has fewer than n characters.
+size_t offset_of(const std::string& s, int n) {
+  size_t i = 0;
+  for (int c = 1; c < n && i < s.size(); ++c) i += char_length_at(s, i);
+  return std::min(i, s.size());
+}
+
+// The field is white text with no background of its own, so the dialog's
+// panel shows through the blanks, as on the machine's plain text attribute.
+constexpr int kFieldColour = 7;
+
+void show_field(pf::Screen& s, int column, int row, int width, const std::string& text,
+                int cursor) {
+  s.show_cursor(false);
+  s.locate(row, column);
+  s.colour(kFieldColour);
+  int pad = width - static_cast<int>(text.size());
+  s.print(text + std::string(std::max(pad, 0), ' '), true);
+  int p = byte_pos(text, cursor);
+  if (p == 0) p = static_cast<int>(text.size()) + 1;
+  s.locate(row, column + p - 1);
+  s.show_cursor(true);
+}
+
+}  // namespace
+
+int char_count(const std::string& s) {
+  int n = 0;
+  for (size_t i = 0; i < s.size(); i += char_length_at(s, i)) ++n;
+  return n;
+}
+
+int byte_pos(const std::string& s, int n) {
+  if (n < 1 || n > char_count(s)) return 0;
+  return static_cast<int>(offset_of(s, n)) + 1;
+}
+
+std::string chars(const std::string& s, int i, int j) {
+  if (i < 1) i = 1;
+  if (j < i) return "";
+  size_t from = offset_of(s, i);
+  size_t to = offset_of(s, j + 1);
+  return s.substr(from, to - from);
+}
+
+void delete_char(std::string& s, int n) {
+  if (n < 1 || n > char_count(s)) return;
+  size_t at = offset_of(s, n);
+  s.erase(at, char_length_at(s, at));
+}
+
+void insert_before(std::string& s, int n, const std::string& key) {
+  if (n < 1) n = 1;
+  s.insert(offset_of(s, n), key);
+}
+
+std::string edit_field(pf::Platform& p, int column, int row, int width, std::string& text) {
+  int cursor = 1;
+  for (;;) {
+    show_field(p.screen, column, row, width, text, cursor);
+    std::string k = p.wait_key();
+    if (k.empty()) continue;
+    switch (pf::key::code_of(k)) {
+      case pf::key::kUp: return "U";
+      case pf::key::kDown: return "D";
+      case pf::key::kHome: return "H";
+      case pf::key::kLeft: --cursor; break;
+      case pf::key::kRight: cursor = std::min(cursor + 1, char_count(text) + 1); break;
+      case pf::key::kDel: delete_char(text, cursor); break;
+      case -1:
+        if (k[0] == pf::key::kReturn) return "C";
+        if (k[0] == pf::key::kEsc) return "E";
+        if (k[0] == pf::key::kBackSpace) {
+          delete_char(text, cursor - 1);
+          --cursor;
+        } else if (static_cast<unsigned char>(k[0]) >= 32 &&
+                   text.size() + k.size() <= static_cast<size_t>(std::max(width, 0))) {
+          insert_before(text, cursor, k);
+          ++cursor;
+        }
+        break;
+      default: break;  // other special keys
+    }
+    cursor = std::clamp(cursor, 1, char_count(text) + 1);
+  }
+}
+
+}  // namespace zef
