@@ -1,0 +1,105 @@
+// The quit dialog: save and then end, or end at once, asking first when the
+// score has changes that were not saved.
+#include "dialogs/quit.h"
+
+#include <array>
+
+#include "core/SETUP.h"
+#include "core/commands.h"
+#include "files/filedialog.h"
+#include "platform/sjis.h"
+
+namespace zef {
+
+namespace {
+
+constexpr int kNoticeRow = 21, kChoiceRow = 22, kLeftCol = 48;
+constexpr std::array<int, 2> kItemCol{51, 67};
+
+const std::string& item_label(int item) {
+  static const std::array<std::string, 2> labels{pf::sj("S:ｾｰﾌﾞ後終了"), pf::sj("E:強制終了")};
+  return labels[item];
+}
+
+void blank_rows(pf::Screen& s) {
+  s.print_at(kNoticeRow, kLeftCol, std::string(32, ' '));
+  s.print_at(kChoiceRow, kLeftCol, std::string(32, ' '));
+}
+
+// The question before ending with unsaved changes: true to end, false to go
+// back to the choices.
+bool may_end(Workspace& ws) {
+  pf::Screen& s = ws.screen();
+  s.colour(6);
+  blank_rows(s);
+  ws.beep();
+  s.print_at(kChoiceRow, kLeftCol, pf::sj("● 終了していいですか (Y/N)"));
+  for (;;) {
+    std::string k = ws.pf.wait_key();
+    if (k == "Y" || k == "y") return true;
+    if (k == "N" || k == "n" || k == "\x1b") return false;
+    if (!k.empty()) ws.beep();
+  }
+}
+
+}  // namespace
+
+void end_program(Workspace& ws, const std::vector<std::string>& lines) {
+  pf::Screen& s = ws.screen();
+  s.show_cursor(false);
+  s.colour(7);
+  s.clear_text();
+  s.clear_graphics();
+  s.locate(1, 1);
+  for (const std::string& line : lines) s.print(line, true);
+  throw pf::ProgramExit{0};
+}
+
+void quit_dialog(Workspace& ws) {
+  pf::Screen& s = ws.screen();
+  s.colour(6);
+  s.print_at(kNoticeRow, kLeftCol, pf::sj("● ZEF_jq.EXE を終了します"));
+  s.colour(7);
+  s.print_at(kChoiceRow, kLeftCol, pf::sj("●"));
+  for (int i = 0; i < 2; ++i) s.print_at(kChoiceRow, kItemCol[i], item_label(i));
+
+  int selected = 0, previous = 0;
+  for (;;) {
+    s.colour(7);
+    s.print_at(kChoiceRow, kItemCol[previous], item_label(previous));
+    s.print_at(kChoiceRow, kLeftCol, pf::sj("●"));
+    s.colour(0, 7);
+    s.print_at(kChoiceRow, kItemCol[selected], item_label(selected));
+    previous = selected;
+
+    std::string k = ws.pf.wait_key();
+    int code = pf::key::code_of(k);
+    bool other_item = code == pf::key::kUp || code == pf::key::kDown ||
+                      code == pf::key::kLeft || code == pf::key::kRight || k == " " ||
+                      k == "\b";
+    if (other_item) {
+      selected = 1 - selected;
+      continue;
+    }
+    if (k == "\r") k = selected == 0 ? "S" : "E";
+    if (k == "S" || k == "s") {
+      s.colour(7);
+      blank_rows(s);
+      file_dialog(ws, kSaveAndEndMode);
+      return;  // the save did not complete
+    }
+    if (k == "E" || k == "e") {
+      if (ws.ed.modified != 1 || may_end(ws)) end_program(ws, {end_banner()});
+      blank_rows(s);
+      s.colour(6);
+      s.print_at(kNoticeRow, kLeftCol, pf::sj("● ZEF_jq.EXEを終了します"));
+      previous = 1 - selected;  // so that both choices are shown again
+      continue;
+    }
+    if (k == "\x1b") return;
+  }
+}
+
+void command_quit(Workspace& ws) { quit_dialog(ws); }
+
+}  // namespace zef

@@ -1,0 +1,477 @@
+// The file dialog: the save dialog (modes 0 and 4), the load dialog with
+// its file list (mode 1), and the common start and end that the lyric
+// dialogs (modes 2 and 3) share.
+#include "files/filedialog.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/SETUP.h"
+#include "core/commands.h"
+#include "core/navigation.h"
+#include "dialogs/quit.h"
+#include "dialogs/yesno.h"
+#include "display/GAMEN.h"
+#include "files/SAVELOAD.h"
+#include "lineedit/INPUT.h"
+#include "platform/files.h"
+#include "platform/sjis.h"
+
+namespace zef {
+
+namespace {
+
+const std::string kMdc = ".MDC";
+const std::string kBackupName = "ZEFJQ.MDC";
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Whole characters of s in at most width bytes (a double-byte character is
+// never split).
+std::string cut(const std::string& s, int width) {
+  std::string out;
+  for (int n = 1; n <= char_count(s); ++n) {
+    std::string c = chars(s, n, n);
+    if (out.size() + c.size() > static_cast<size_t>(std::max(width, 0))) break;
+    out += c;
+  }
+  return out;
+}
+
+// The same padded with blanks to width: the "&...&" text fields.
+std::string fit(const std::string& s, int width) {
+  std::string out = cut(s, width);
+  out.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+  return out;
+}
+
+std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+// The octave-shift caption with its 2-column field.
+std::string shift_caption(const std::string& shift) {
+  return pf::sj("● ｵｸﾀｰﾌﾞｼﾌﾄ [ ") + fit(shift, 2) + " ]";
+}
+
+std::string progress_captions() { return pf::sj("● [ Ba:    Lo:   T1:    T2:    ]"); }
+
+// ---------------------------------------------------------------- save --
+
+struct SaveField {
+  int row, col, length;
+};
+
+// Field n edits header entry n.
+constexpr std::array<SaveField, 9> kSaveFields{{
+    {0, 0, 0},
+    {21, 31, 8},   // file name, without ".MDC"
+    {21, 62, 2},   // file octave shift
+    {14, 6, 70},   // comment lines 1-5
+    {15, 6, 70},
+    {16, 6, 70},
+    {17, 6, 70},
+    {18, 6, 70},
+    {20, 31, 44},  // directory
+}};
+
+void draw_save_panel(Workspace& ws) {
+  pf::Screen& s = ws.screen();
+  auto& header = ws.tables.header;
+  s.print_at(13, 4, blanks(6));
+  draw_frame(s, 12, 3, 19, 78, 12, 7);
+  s.colour(2);
+  s.print_at(13, 5, pf::sj("● 曲ﾃﾞｰﾀﾌｧｲﾙﾍｯﾀﾞ"));
+  s.print_at(22, 14, progress_captions());
+  for (int entry = 3; entry <= 7; ++entry) {
+    int row = entry + 11;
+    s.colour(2);
+    s.print_at(row, 76, "]");
+    s.print_at(row, 5, "[");
+    s.colour(7);
+    s.print_at(row, 6, cut(header[entry], 72));
+  }
+  s.colour(7);
+  std::string path_line = pf::sj("● 保存ﾌｧｲﾙﾊﾟｽ [ ") + ws.cfg.datapath + blanks(61);
+  s.print_at(20, 14, cut(path_line, 61) + " ]");
+  s.print_at(21, 14, pf::sj("● 保存ﾌｧｲﾙ名  [         .MDC ]"));
+  s.print_at(21, 47, shift_caption(header[2]));
+}
+
+enum class SaveAttempt { Saved, Refused, Failed };
+
+// RETURN on any field: check the fields, ask, keep the old file as the
+// backup and write. `field` moves to a field that needs correcting.
+SaveAttempt try_to_save(Workspace& ws, int& field) {
+  pf::Screen& s = ws.screen();
+  auto& header = ws.tables.header;
+  int shift = value_of(header[2]);
+  if (shift < -2 || shift > 2) {
+    ws.beep();
+    field = 2;
+    return SaveAttempt::Refused;
+  }
+  if (header[1].empty()) {
+    ws.beep();
+    field = 1;
+    return SaveAttempt::Refused;
+  }
+  if (!ends_with(header[1], kMdc)) header[1] += kMdc;
+  const std::string file = header[8] + header[1];
+  const bool exists = pf::file_exists(file);
+  s.colour(6);
+  s.show_cursor(false);
+  s.print_at(22, 47, exists ? pf::sj("● 上書保存いいですか (Y/N)") : pf::sj("● 保存していいですか (Y/N)"));
+  if (yes_no_prompt(ws.pf) != "Y") {
+    s.print_at(22, 47, blanks(31));
+    return SaveAttempt::Refused;
+  }
+  if (exists) {
+    // The file being replaced becomes the one backup; saving over the
+    // backup's own name deletes it first, so then no backup remains.
+    const std::string backup = header[8] + kBackupName;
+    if (pf::file_exists(backup)) pf::delete_file(backup);
+    if (pf::file_exists(file)) pf::rename_file(file, backup);
+  }
+  return save_score(ws) ? SaveAttempt::Saved : SaveAttempt::Failed;
+}
+
+void save_dialog(Workspace& ws, int mode) {
+  pf::Screen& s = ws.screen();
+  auto& header = ws.tables.header;
+  bool no_header = std::all_of(header.begin() + 2, header.begin() + 8,
+                               [](const std::string& e) { return e.empty(); });
+  if (no_header) read_header_template(ws.tables, ws.cfg, *ws.pf.clock);
+  draw_save_panel(ws);
+  header[8] = ws.cfg.datapath;
+
+  int field = 1;
+  for (;;) {
+    if (ends_with(header[1], kMdc)) header[1].resize(header[1].size() - kMdc.size());
+    const SaveField& f = kSaveFields[field];
+    std::string exit = edit_field(ws.pf, f.col, f.row, f.length, header[field]);
+    if (exit == "U") {
+      field = field == 1 ? 8 : field - 1;
+    } else if (exit == "D") {
+      field = field == 8 ? 1 : field + 1;
+    } else if (exit == "E") {
+      break;
+    } else if (exit == "C") {
+      if (try_to_save(ws, field) != SaveAttempt::Saved) continue;
+      ws.ed.modified = 0;
+      if (mode == kSaveAndEndMode) {
+        end_program(ws, {pf::sj("● 保存完了しました"), program_banner()});
+      }
+    }
+  }
+  s.show_cursor(false);
+  for (int row = 13; row <= 18; ++row) s.print_at(row, 5, blanks(72));
+  file_dialog_common_end(ws);
+  negate_file_shift(ws.tables);
+}
+
+// ---------------------------------------------------------------- load --
+
+class LoadDialog {
+ public:
+  explicit LoadDialog(Workspace& ws) : ws_(ws), s_(ws.screen()) {}
+  void run();
+
+ private:
+  enum class Step { Path, List, Shift, Leave, Done };
+
+  void show_entry(int i, int fg, int bg = -1);
+  void show_all_entries();
+  void blank_all_entries();
+  bool list_again();
+  void no_files_notice();
+  void show_pattern_field(const std::string& text);
+  void path_from_pattern();
+  Step path_step();
+  Step list_step();
+  Step shift_step();
+  void load();
+  void leave();
+
+  Workspace& ws_;
+  pf::Screen& s_;
+  FileList list_{};
+  int count_ = -1;
+  int selection_ = 0, previous_ = 0;
+  std::string chosen_;
+  std::string shift_;
+};
+
+// The list pattern lasts from one load dialog to the next; it starts empty.
+std::string& list_pattern() {
+  static std::string pattern;
+  return pattern;
+}
+
+void LoadDialog::show_entry(int i, int fg, int bg) {
+  s_.colour(fg, bg);
+  s_.print_at(list_row(i), list_column(i), list_entry_text(list_[static_cast<size_t>(i)]));
+}
+
+void LoadDialog::show_all_entries() {
+  for (int i = 0; i <= count_; ++i) show_entry(i, 7);
+}
+
+void LoadDialog::blank_all_entries() {
+  s_.colour(7);
+  for (int i = 0; i <= kMaxListIndex; ++i) s_.print_at(list_row(i), list_column(i), blanks(12));
+}
+
+// Lists the pattern afresh; true when names were found.
+bool LoadDialog::list_again() {
+  list_.fill("");
+  count_ = list_files(list_pattern(), list_);
+  return count_ >= 0;
+}
+
+void LoadDialog::no_files_notice() {
+  s_.show_cursor(false);
+  s_.colour(2);
+  s_.print_at(13, 20, pf::sj("● 指定ディレクトリにファイルは存在しません"));
+  s_.print_at(15, 20, pf::sj("● 何かキーを押してください"));
+  ws_.pf.wait_key();
+  s_.print_at(13, 20, blanks(43));
+  s_.print_at(15, 20, blanks(27));
+  std::string& datapath = ws_.cfg.datapath;
+  datapath = pf::current_directory();
+  if (!ends_with(datapath, "\\")) {
+    datapath += "\\";
+    list_pattern().clear();
+  }
+}
+
+void LoadDialog::show_pattern_field(const std::string& text) {
+  s_.colour(7);
+  s_.print_at(20, 33, blanks(39));
+  s_.print_at(20, 33, text);
+}
+
+// A listed pattern names its directory up to the first "*".
+void LoadDialog::path_from_pattern() {
+  const std::string& pattern = list_pattern();
+  size_t star = pattern.find('*');
+  if (star != std::string::npos) ws_.cfg.datapath = pattern.substr(0, star);
+}
+
+LoadDialog::Step LoadDialog::path_step() {
+  std::string& datapath = ws_.cfg.datapath;
+  for (;;) {
+    std::string exit = edit_field(ws_.pf, 33, 20, 43, datapath);
+    if (exit == "E" || exit == "H") return Step::List;
+    if (exit != "C" && exit != "U" && exit != "D") continue;
+    list_pattern() = datapath.find('*') != std::string::npos ? datapath
+                                                             : datapath + ws_.cfg.datafile;
+    show_pattern_field(datapath);
+    blank_all_entries();
+    if (list_again()) {
+      show_all_entries();
+      selection_ = previous_ = 0;
+      return Step::List;
+    }
+    s_.colour(2);
+    ws_.beep();
+    no_files_notice();
+  }
+}
+
+LoadDialog::Step LoadDialog::list_step() {
+  const int last = std::max(count_, 0);
+  for (;;) {
+    show_entry(previous_, 7);
+    s_.show_cursor(false);
+    s_.colour(7);
+    s_.print_at(21, 33, list_entry_text(list_[static_cast<size_t>(selection_)]));
+    show_entry(selection_, 0, 7);
+    previous_ = selection_;
+
+    std::string k = ws_.pf.wait_key();
+    int move = 0;
+    switch (pf::key::code_of(k)) {
+      case pf::key::kUp: move = -1; break;
+      case pf::key::kDown: move = 1; break;
+      case pf::key::kRight: move = 10; break;
+      case pf::key::kLeft: move = -10; break;
+      default: break;
+    }
+    if (move != 0) {
+      selection_ += move;
+      if (selection_ < 0) selection_ = last;
+      if (selection_ > last) selection_ = 0;
+      continue;
+    }
+    if (k == "\r") {
+      show_entry(selection_, 0, 3);
+      chosen_ = list_[static_cast<size_t>(selection_)];
+      return Step::Shift;
+    }
+    if (k == "\x1b") {
+      show_entry(previous_, 7);
+      std::string typed;
+      std::string exit = edit_field(ws_.pf, 33, 21, 12, typed);
+      if (exit == "U") return Step::Path;
+      if (exit == "E") return Step::Leave;
+      if (exit == "C") {
+        chosen_ = typed;
+        return Step::Shift;
+      }
+      // "D" or "H": back to the list
+    }
+  }
+}
+
+LoadDialog::Step LoadDialog::shift_step() {
+  for (;;) {
+    s_.colour(0, 7);
+    s_.print_at(21, 63, fit(shift_, 2));
+    std::string k = ws_.pf.wait_key();
+    if (k == "-" || k == "0" || k == "1" || k == "2") {
+      if (shift_.size() + 1 > 2) {
+        shift_.clear();
+      } else {
+        shift_ += k;
+      }
+    } else if (k == "\x1b") {
+      s_.colour(7);
+      s_.print_at(21, 63, fit(shift_, 2));
+      return Step::List;
+    } else if (k == "\r") {
+      s_.colour(7);
+      s_.print_at(21, 48, shift_caption(shift_));
+      path_from_pattern();
+      std::string bare = chosen_;
+      std::erase(bare, ' ');
+      if (chosen_.empty() || bare == "." || !pf::file_exists(ws_.cfg.datapath + chosen_)) {
+        ws_.beep();
+        return Step::List;
+      }
+      s_.colour(6);
+      s_.print_at(22, 48, pf::sj("● 読込みいいですか (Y/N)"));
+      if (yes_no_prompt(ws_.pf) == "Y") {
+        load();
+        return Step::Done;
+      }
+      s_.print_at(22, 48, blanks(25));
+      return Step::List;
+    }
+  }
+}
+
+void LoadDialog::load() {
+  path_from_pattern();
+  s_.colour(6);
+  s_.print_at(22, 48, blanks(25));
+  auto& header = ws_.tables.header;
+  header[2] = shift_;
+  header[1] = chosen_;
+  bool loaded = load_score(ws_, ws_.cfg.datapath + chosen_);
+  // A file that was not a score leaves the score as it was, and with it
+  // whatever changes it had that were not saved.
+  if (loaded) ws_.ed.modified = 0;
+  blank_all_entries();
+  file_dialog_common_end(ws_);
+  negate_file_shift(ws_.tables);
+}
+
+void LoadDialog::leave() {
+  s_.show_cursor(false);
+  blank_all_entries();
+  file_dialog_common_end(ws_);
+}
+
+void LoadDialog::run() {
+  s_.print_at(13, 4, blanks(6));
+  draw_frame(s_, 8, 3, 19, 78, 12, 7);
+  s_.colour(7);
+  s_.print_at(20, 14, pf::sj("● 読込みﾌｧｲﾙﾊﾟｽ [                                            ]"));
+  s_.print_at(21, 14, pf::sj("● 読込みﾌｧｲﾙ名  [              ]"));
+  shift_ = ws_.tables.header[2];
+  s_.print_at(21, 48, shift_caption(shift_));
+  s_.colour(2);
+  s_.print_at(22, 14, progress_captions());
+  if (list_pattern().empty()) list_pattern() = ws_.cfg.datapath + ws_.cfg.datafile;
+  show_pattern_field(list_pattern());
+
+  Step step = Step::List;
+  if (list_again()) {
+    show_all_entries();
+    selection_ = previous_ = 0;
+  } else {
+    no_files_notice();
+    step = Step::Path;
+  }
+  for (;;) {
+    switch (step) {
+      case Step::Path: step = path_step(); break;
+      case Step::List: step = list_step(); break;
+      case Step::Shift: step = shift_step(); break;
+      case Step::Leave: leave(); return;
+      case Step::Done: return;
+    }
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- shared --
+
+std::string number_text(int value) {
+  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
+}
+
+void negate_file_shift(FileTables& tables) {
+  tables.header[2] = number_text(-value_of(tables.header[2]));
+}
+
+void file_dialog_common_end(Workspace& ws) {
+  std::string bar = std::to_string(ws.ed.current_bar);
+  ws.ed.current_bar = 0;
+  show_bar(ws, bar);
+}
+
+int list_files(std::string& pattern, FileList& list, int max_index) {
+  if (pattern.find('*') == std::string::npos) {
+    if (!ends_with(pattern, "\\")) pattern += "\\";
+    pattern += "*.*";
+  }
+  std::vector<std::string> names;
+  try {
+    names = pf::list_files(pattern);
+  } catch (const std::exception&) {
+    // an unreadable directory lists nothing
+  }
+  int index = -1;
+  for (const std::string& name : names) {
+    if (name.empty() || index >= max_index) break;
+    list[static_cast<size_t>(++index)] = name;
+  }
+  return index;
+}
+
+std::string list_entry_text(const std::string& name) {
+  if (name.empty() || name == blanks(12)) return blanks(12);
+  std::string n = name.find('.') == std::string::npos ? name + "." : name;
+  size_t dot = n.find('.');
+  return fit(n.substr(0, dot), 8) + "." + fit(n.substr(dot + 1), 3);
+}
+
+void file_dialog(Workspace& ws, int mode) {
+  read_configuration(ws.cfg);
+  switch (mode) {
+    case kSaveMode:
+    case kSaveAndEndMode: save_dialog(ws, mode); break;
+    case kLoadMode: LoadDialog(ws).run(); break;
+    case kLyricInputMode: lyric_input_dialog(ws); break;
+    case kLyricsEditMode: lyrics_edit_dialog(ws); break;
+    default: break;
+  }
+}
+
+void command_load(Workspace& ws) { file_dialog(ws, kLoadMode); }
+void command_save(Workspace& ws) { file_dialog(ws, kSaveMode); }
+
+}  // namespace zef

@@ -1,0 +1,64 @@
+// The file dialog: one routine for saving, loading and the two lyric
+// commands, chosen by its mode. It works in the message rows 20-22 and in a
+// framed panel over the staff, and hands the real work to the score writer
+// and reader.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/workspace.h"
+
+namespace zef {
+
+enum FileDialogMode : int {
+  kSaveMode = 0,        // menu "S"
+  kLoadMode = 1,        // menu "L"
+  kLyricInputMode = 2,  // menu "G"
+  kLyricsEditMode = 3,  // menu "M"
+  kSaveAndEndMode = 4,  // the quit dialog's "save, then end"
+};
+
+// Re-reads the configuration (so edits of the file take effect), then runs
+// the dialog of the mode. Mode 4 ends the program after a complete save;
+// otherwise it returns with the editor redrawn at the current bar.
+void file_dialog(Workspace& ws, int mode);
+
+// Modes 2 and 3 belong to the lyric commands. The file dialog calls these
+// after its common start, and they finish with file_dialog_common_end.
+// Until the lyric commands are built, placeholders in src/core/pending
+// (lyric_input_dialog.cpp, lyrics_edit_dialog.cpp) beep and return; whoever
+// defines one of these deletes its placeholder in the same commit.
+void lyric_input_dialog(Workspace& ws);
+void lyrics_edit_dialog(Workspace& ws);
+
+// The common end of every mode: the editor is redrawn at the current bar
+// without changing the return bar.
+void file_dialog_common_end(Workspace& ws);
+
+// Header entry 2 := minus its value, printed as numbers are printed (a
+// blank in place of a plus sign: " 1", "-1", " 0"). Done after every save
+// dialog and every completed load, so that the next save writes a loaded
+// score back in the octaves it came from.
+void negate_file_shift(FileTables& tables);
+
+// ---- the load dialog's file list ----
+constexpr int kMaxListIndex = 49;  // 50 names: five columns of ten
+using FileList = std::array<std::string, kMaxListIndex + 1>;
+
+// Fills list with the names matching pattern (a pattern without "*" is a
+// directory: "\" and "*.*" are appended, and the caller sees the change).
+// File system errors end the list where they occur. Returns the index of
+// the last name stored, -1 when none.
+int list_files(std::string& pattern, FileList& list, int max_index = kMaxListIndex);
+// A name in the list's 12-column form "NAME    .EXT"; an empty name (an
+// unused position) gives 12 blanks.
+std::string list_entry_text(const std::string& name);
+// Text position of list entry i: five columns of ten names.
+inline int list_row(int i) { return i % 10 + 9; }
+inline int list_column(int i) { return i / 10 * 15 + 5; }
+
+// A signed number as the program prints it: " 12", "-3".
+std::string number_text(int value);
+
+}  // namespace zef
