@@ -24,13 +24,22 @@ using ImageBuffer = std::vector<uint16_t>;
 // Number of 16-bit words an image of w x h pixels needs.
 int image_words(int w, int h);
 
+// Loads a memory image file (byte 0xFD, two ignored words, a little-endian
+// byte count n, n bytes of data) into buf from its first word, as bytes in
+// little-endian word order; buf grows to max_words if it is smaller. Refuses
+// (false, with a reason in *error when given) a file that does not start
+// with 0xFD, is shorter than its header, or whose data would run past the
+// end of the file or past max_words words.
+bool load_image_file(std::string_view bytes, ImageBuffer& buf, size_t max_words,
+                     std::string* error = nullptr);
+
 // One text cell. `code` is a Shift-JIS byte; a double-byte character
 // occupies two cells, the first with `lead`=true holding both bytes.
 struct TextCell {
   uint8_t byte1 = ' ';
   uint8_t byte2 = 0;     // second byte of a double-byte character, else 0
   uint8_t part = 0;      // 0 single cell, 1 left half, 2 right half
-  uint8_t colour = 7;    // text colour 0-7, or 16-23 (the emphasised variant)
+  uint8_t colour = 7;    // text colour 0-7, or 16-23: the same colour in bold
   int8_t background = -1;  // -1 none (graphics shows through), else 0-7
 };
 
@@ -44,8 +53,12 @@ class Screen {
   // start of the next row afterwards (scrolling is never needed by callers).
   void print(std::string_view sjis, bool line_end = false);
   void print_at(int row, int col, std::string_view sjis, bool line_end = false);
-  // Text colour 0-7 (16-23 for the emphasised variant); background -1 = none.
+  // Text colour 0-7 (16-23 for the emphasised variant, drawn in bold: each
+  // glyph pixel is doubled to its right); background -1 = none, else 0-7
+  // (0 on 7 is the highlight).
   void colour(int fg, int bg = -1);
+  int text_colour() const { return fg_; }
+  int text_background() const { return bg_; }
   void show_cursor(bool on);
   bool cursor_shown() const { return cursor_on_; }
   int cursor_row() const { return row_; }
@@ -94,7 +107,18 @@ class Screen {
 
  private:
   void touch() { ++generation_; }
+  // A change to a page is visible only when that page is shown.
+  void touch_page(int page) {
+    if (page == show_page_) ++generation_;
+  }
   void put_byte_cell(uint8_t b1, uint8_t b2, int cells);
+  void next_row();
+  TextCell& cell_at(int row, int col) { return text_[(row - 1) * kTextCols + (col - 1)]; }
+  void plot(int x, int y, int c) {
+    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
+      pages_[draw_page_][y * kScreenWidth + x] = static_cast<uint8_t>(c);
+  }
+  void curve(int cx, int cy, int r, int c, double start, double end, double aspect, bool whole);
 
   std::array<std::vector<uint8_t>, 2> pages_;
   std::array<int, 16> palette_{};
@@ -105,7 +129,15 @@ class Screen {
   int draw_page_ = 0, show_page_ = 0;
   int last_x_ = 0, last_y_ = 0;
   uint64_t generation_ = 0;
+  // Marks of the flood fill, reused: a pixel is marked when it holds the
+  // current epoch, so no fill has to clear the whole screen first.
+  std::vector<uint32_t> fill_mark_;
+  uint32_t fill_epoch_ = 0;
 };
+
+// 8-bit RGB of the digital text colour 0-7 (bit 0 blue, bit 1 red, bit 2
+// green, each full on or off).
+uint32_t text_rgb(int colour);
 
 // 8-bit RGB of a 12-bit palette value: each 4-bit level shown as level x 17.
 uint32_t grb_to_rgb(int grb);

@@ -1,0 +1,172 @@
+#include "platform/sjis.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace pf {
+
+namespace {
+
+// One open conversion descriptor for a direction, opened on first use.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts one whole piece; false when iconv refuses any of it.
+  bool convert(std::string_view in, std::string& out) {
+    if (!ok()) return false;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* ip = const_cast<char*>(in.data());
+    size_t il = in.size();
+    char buf[64];
+    std::string result;
+    while (il > 0) {
+      char* op = buf;
+      size_t ol = sizeof buf;
+      size_t r = iconv(cd_, &ip, &il, &op, &ol);
+      result.append(buf, static_cast<size_t>(op - buf));
+      if (r == static_cast<size_t>(-1) && errno != E2BIG) return false;
+    }
+    char* op = buf;
+    size_t ol = sizeof buf;
+    iconv(cd_, nullptr, nullptr, &op, &ol);
+    result.append(buf, static_cast<size_t>(op - buf));
+    out += result;
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+Converter& to_sjis() {
+  static thread_local Converter c("CP932", "UTF-8");
+  return c;
+}
+Converter& from_sjis() {
+  static thread_local Converter c("UTF-8", "CP932");
+  return c;
+}
+
+// Length of the UTF-8 sequence that starts with b (1 for a stray byte).
+size_t utf8_length(unsigned char b) {
+  if (b >= 0xF0 && b <= 0xF7) return 4;
+  if (b >= 0xE0) return 3;
+  if (b >= 0xC0) return 2;
+  return 1;
+}
+
+bool is_trail_byte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+}  // namespace
+
+std::string sj(std::string_view utf8) {
+  std::string out;
+  if (to_sjis().convert(utf8, out)) return out;
+  // Character by character, so that one unmappable character costs only
+  // itself.
+  out.clear();
+  for (size_t i = 0; i < utf8.size();) {
+    size_t n = utf8_length(static_cast<unsigned char>(utf8[i]));
+    if (i + n > utf8.size()) n = utf8.size() - i;
+    if (!to_sjis().convert(utf8.substr(i, n), out)) out += '?';
+    i += n;
+  }
+  return out;
+}
+
+std::string to_utf8(std::string_view sjis) {
+  std::string out;
+  for (size_t i = 0; i < sjis.size();) {
+    auto b = static_cast<unsigned char>(sjis[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    // A pair that makes no character leaves its lead byte standing alone,
+    // as the text screen shows it.
+    if (is_lead_byte(b) && i + 1 < sjis.size() &&
+        is_trail_byte(static_cast<unsigned char>(sjis[i + 1])) &&
+        from_sjis().convert(sjis.substr(i, 2), out)) {
+      i += 2;
+      continue;
+    }
+    if (b == 236) {
+      out += "\u25C6";  // the neutral mark of the text screen
+    } else if (!from_sjis().convert(sjis.substr(i, 1), out)) {
+      out += '?';
+    }
+    ++i;
+  }
+  return out;
+}
+
+bool is_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+namespace {
+
+// Full-width katakana for the half-width forms U+FF61..U+FF9F, and the
+// forms with a voiced or semi-voiced mark where one exists.
+constexpr const char* kFullKana[63] = {
+    "。", "「", "」", "、", "・", "ヲ", "ァ", "ィ", "ゥ", "ェ", "ォ", "ャ", "ュ", "ョ", "ッ", "ー",
+    "ア", "イ", "ウ", "エ", "オ", "カ", "キ", "ク", "ケ", "コ", "サ", "シ", "ス", "セ", "ソ", "タ",
+    "チ", "ツ", "テ", "ト", "ナ", "ニ", "ヌ", "ネ", "ノ", "ハ", "ヒ", "フ", "ヘ", "ホ", "マ", "ミ",
+    "ム", "メ", "モ", "ヤ", "ユ", "ヨ", "ラ", "リ", "ル", "レ", "ロ", "ワ", "ン", "゛", "゜"};
+constexpr const char* kVoiced[63] = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "ヴ",    nullptr, nullptr, "ガ",
+    "ギ",    "グ",    "ゲ",    "ゴ",    "ザ",    "ジ",    "ズ",    "ゼ",    "ゾ",    "ダ",    "ヂ",
+    "ヅ",    "デ",    "ド",    nullptr, nullptr, nullptr, nullptr, nullptr, "バ",    "ビ",    "ブ",
+    "ベ",    "ボ",    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+constexpr const char* kSemiVoiced[5] = {"パ", "ピ", "プ", "ペ", "ポ"};  // after ﾊ ﾋ ﾌ ﾍ ﾎ
+
+}  // namespace
+
+std::string to_fullwidth(std::string_view sjis) {
+  std::string utf8;
+  for (size_t i = 0; i < sjis.size();) {
+    auto b = static_cast<unsigned char>(sjis[i]);
+    if (is_lead_byte(b) && i + 1 < sjis.size()) {
+      utf8 += to_utf8(sjis.substr(i, 2));  // already full width
+      i += 2;
+      continue;
+    }
+    if (b == ' ') {
+      utf8 += "\u3000";
+    } else if (b > 0x20 && b < 0x7F) {
+      // The full-width forms of ASCII sit at U+FF01..U+FF5E in the same order.
+      uint32_t cp = 0xFF01 + (b - 0x21);
+      utf8 += static_cast<char>(0xE0 | (cp >> 12));
+      utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (b >= 0xA1 && b <= 0xDF) {
+      int k = b - 0xA1;
+      unsigned char next = i + 1 < sjis.size() ? static_cast<unsigned char>(sjis[i + 1]) : 0;
+      if (next == 0xDE && kVoiced[k]) {
+        utf8 += kVoiced[k];
+        ++i;
+      } else if (next == 0xDF && b >= 0xCA && b <= 0xCE) {
+        utf8 += kSemiVoiced[b - 0xCA];
+        ++i;
+      } else {
+        utf8 += kFullKana[k];
+      }
+    } else {
+      utf8 += to_utf8(sjis.substr(i, 1));
+    }
+    ++i;
+  }
+  return sj(utf8);
+}
+
+}  // namespace pf
