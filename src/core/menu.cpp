@@ -6,7 +6,7 @@
 #include <array>
 
 #include "core/SETUP.h"
-#include "core/ZEF_JQ.h"
+#include "core/startup.h"
 #include "core/commands.h"
 #include "core/navigation.h"
 #include "display/GAMEN.h"
@@ -93,8 +93,8 @@ void rebuild_screen(Workspace& ws) {
   s.colour(0, 0);
   s.clear_text();
   s.clear_graphics();
-  draw_frame(s, 1, 1, 24, 80, 11, 7);
-  draw_fixed_labels(ws);
+  draw_screen_frame(s);
+  draw_fixed_labels(s);
   std::string bar = std::to_string(ws.ed.current_bar);
   ws.ed.current_bar = 0;
   show_bar(ws, bar);

@@ -368,13 +368,18 @@ void LoadDialog::load() {
   auto& header = ws_.tables.header;
   header[2] = shift_;
   header[1] = chosen_;
-  bool loaded = load_score(ws_, ws_.cfg.datapath + chosen_);
-  // A file that was not a score leaves the score as it was, and with it
+  LoadResult result = load_score(ws_, ws_.cfg.datapath + chosen_, value_of(shift_));
+  // A file that is not a score leaves the score as it was, and with it
   // whatever changes it had that were not saved.
-  if (loaded) ws_.ed.modified = 0;
+  if (result.replaced_score()) ws_.ed.modified = 0;
   blank_all_entries();
   file_dialog_common_end(ws_);
   negate_file_shift(ws_.tables);
+  // The redraw clears the message rows; the reader's notice must outlive it.
+  if (!result.message.empty()) {
+    s_.colour(6);
+    s_.print_at(22, 14, result.message);
+  }
 }
 
 void LoadDialog::leave() {
