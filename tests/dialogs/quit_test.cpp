@@ -37,7 +37,7 @@ TEST(QuitDialog, ShowsItsNoticeAndMovesBetweenTheTwoChoices) {
   EXPECT_EQ(rig.exit_status([&] { zef::quit_dialog(*rig.ws); }), -1) << "ESC returns";
   EXPECT_EQ(choice, (std::vector<int>{0, 1, 0, 1, 0, 1}));
   EXPECT_EQ(notice, sj("● ZEF_jq.EXE を終了します"));
-  EXPECT_EQ(items, sj("●  S:ｾｰﾌﾞ後終了     E:強制終了"));
+  EXPECT_EQ(items, sj("● S:ｾｰﾌﾞ後終了   E:強制終了"));
 }
 
 TEST(QuitDialog, ChangesAskBeforeEnding) {
@@ -47,7 +47,7 @@ TEST(QuitDialog, ChangesAskBeforeEnding) {
   std::string question, notice_after;
   int choice_after = -1;
   rig.keys.on_key = [&](const std::string& k) {
-    if (k == "n") question = rig.text(22, 48, 26);
+    if (k == "n") question = rig.text(22, 48, 27);
     if (k == "\x1b") {
       notice_after = rig.text(21, 48, 32);
       choice_after = highlighted_choice(rig);
