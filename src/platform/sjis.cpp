@@ -56,12 +56,18 @@ Converter& from_sjis() {
   return c;
 }
 
-// Length of the UTF-8 sequence that starts with b (1 for a stray byte).
-size_t utf8_length(unsigned char b) {
-  if (b >= 0xF0 && b <= 0xF7) return 4;
-  if (b >= 0xE0) return 3;
-  if (b >= 0xC0) return 2;
-  return 1;
+// Length of the UTF-8 sequence at the start of s: 1 for a stray byte, so
+// that a broken sequence costs only its first byte.
+size_t utf8_length(std::string_view s) {
+  auto b = static_cast<unsigned char>(s[0]);
+  size_t n = 1;
+  if (b >= 0xC2 && b <= 0xDF) n = 2;
+  else if (b >= 0xE0 && b <= 0xEF) n = 3;
+  else if (b >= 0xF0 && b <= 0xF4) n = 4;
+  if (n > s.size()) return 1;
+  for (size_t i = 1; i < n; ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 1;
+  return n;
 }
 
 bool is_trail_byte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
@@ -75,8 +81,7 @@ std::string sj(std::string_view utf8) {
   // itself.
   out.clear();
   for (size_t i = 0; i < utf8.size();) {
-    size_t n = utf8_length(static_cast<unsigned char>(utf8[i]));
-    if (i + n > utf8.size()) n = utf8.size() - i;
+    size_t n = utf8_length(utf8.substr(i));
     if (!to_sjis().convert(utf8.substr(i, n), out)) out += '?';
     i += n;
   }

@@ -1,0 +1,341 @@
+// File services with MS-DOS habits on a POSIX host.
+//
+// Names arrive as the program holds them: Shift-JIS bytes, "\" or "/"
+// between directories, any case. On the host they become UTF-8 paths (a
+// name that is already valid UTF-8, such as one typed on the command line,
+// is kept as it is), and each part that does not exist as written is
+// looked for case-insensitively (ASCII letters only, which never touches a
+// byte of a multi-byte character in UTF-8).
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/sjis.h"
+
+namespace pf {
+
+namespace {
+
+bool is_ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Decodes UTF-8 into code points; false at the first malformed sequence.
+bool decode_utf8(std::string_view s, std::u32string* out) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    size_t n = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
+             : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    char32_t cp = n == 1 ? b : (b & (0x7F >> n));
+    for (size_t k = 1; k < n; ++k) {
+      unsigned char c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (out) out->push_back(cp);
+    i += n;
+  }
+  return true;
+}
+
+// The program's name in the host's UTF-8.
+std::string to_host_bytes(std::string_view name) {
+  if (is_ascii(name) || decode_utf8(name, nullptr)) return std::string(name);
+  return to_utf8(name);
+}
+
+// A host name in the program's Shift-JIS; nullopt when it has no such form.
+std::optional<std::string> to_program_bytes(const std::string& host) {
+  if (is_ascii(host)) return host;
+  std::string s = sj(host);
+  if (to_utf8(s) != host) return std::nullopt;
+  return s;
+}
+
+char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char32_t fold32(char32_t c) { return (c >= U'a' && c <= U'z') ? c - U'a' + U'A' : c; }
+
+bool same_folded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+bool exists_host(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+bool is_regular(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_directory(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> directory_names(const std::string& dir) {
+  std::vector<std::string> names;
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
+  if (!d) return names;
+  while (dirent* e = ::readdir(d.get())) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// * and ? over characters, letters compared without case.
+bool glob_match(const std::u32string& p, size_t pi, const std::u32string& s, size_t si) {
+  while (pi < p.size()) {
+    if (p[pi] == U'*') {
+      while (pi < p.size() && p[pi] == U'*') ++pi;
+      if (pi == p.size()) return true;
+      for (size_t k = si; k <= s.size(); ++k)
+        if (glob_match(p, pi, s, k)) return true;
+      return false;
+    }
+    if (si >= s.size()) return false;
+    if (p[pi] != U'?' && fold32(p[pi]) != fold32(s[si])) return false;
+    ++pi;
+    ++si;
+  }
+  return si == s.size();
+}
+
+bool pattern_matches(const std::string& pattern_host, const std::string& name_host) {
+  std::u32string p, s;
+  if (!decode_utf8(pattern_host, &p) || !decode_utf8(name_host, &s)) return false;
+  if (glob_match(p, 0, s, 0)) return true;
+  // As on DOS, "NAME.*" also finds NAME without an extension ("*.*" finds all).
+  if (p.size() >= 2 && p.substr(p.size() - 2) == U".*" && s.find(U'.') == std::u32string::npos)
+    return glob_match(p.substr(0, p.size() - 2), 0, s, 0);
+  return false;
+}
+
+std::string slashes(std::string_view dos) {
+  std::string s(dos);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+}  // namespace
+
+std::string host_path(std::string_view dos_name) {
+  const std::string written = to_host_bytes(slashes(dos_name));
+  if (written.empty() || exists_host(written)) return written;
+  // Walk the parts; the first part that cannot be found ends the search
+  // and the rest is kept as written (a file about to be created).
+  std::string out;
+  size_t i = 0;
+  if (written[0] == '/') {
+    out = "/";
+    i = 1;
+  }
+  bool searching = true;
+  while (i <= written.size()) {
+    size_t j = written.find('/', i);
+    if (j == std::string::npos) j = written.size();
+    std::string part = written.substr(i, j - i);
+    const bool last = j == written.size();
+    if (!part.empty()) {
+      std::string dir = out.empty() ? "." : out;
+      std::string chosen = part;
+      if (searching && part != "." && part != ".." && !exists_host(out + part)) {
+        searching = false;
+        for (const std::string& n : directory_names(dir)) {
+          if (same_folded(n, part)) {
+            chosen = n;
+            searching = true;
+            break;
+          }
+        }
+      }
+      out += chosen;
+      if (!last) out += '/';
+    } else if (!last && !out.empty() && out.back() != '/') {
+      out += '/';
+    }
+    if (last) break;
+    i = j + 1;
+  }
+  return out;
+}
+
+bool file_exists(std::string_view dos_name) { return is_regular(host_path(dos_name)); }
+bool dir_exists(std::string_view dos_name) {
+  std::string p = host_path(dos_name);
+  return is_directory(p.empty() ? "." : p);
+}
+
+bool delete_file(std::string_view dos_name) {
+  std::string p = host_path(dos_name);
+  return is_regular(p) && ::unlink(p.c_str()) == 0;
+}
+
+bool rename_file(std::string_view from, std::string_view to) {
+  std::string a = host_path(from), b = host_path(to);
+  // Like DOS, a rename never replaces a file that is already there.
+  if (!exists_host(a) || exists_host(b)) return false;
+  return std::rename(a.c_str(), b.c_str()) == 0;
+}
+
+std::string current_directory() {
+  char buf[PATH_MAX];
+  if (!::getcwd(buf, sizeof buf)) return ".";
+  return to_program_bytes(buf).value_or(buf);
+}
+
+std::vector<std::string> list_files(std::string_view dos_pattern) {
+  std::string pat = slashes(dos_pattern);
+  std::string dir, name = pat;
+  if (auto cut = pat.rfind('/'); cut != std::string::npos) {
+    dir = pat.substr(0, cut + 1);
+    name = pat.substr(cut + 1);
+  }
+  std::string host_dir = dir.empty() ? std::string() : host_path(dir);
+  if (!host_dir.empty() && host_dir.back() != '/') host_dir += '/';
+  const std::string host_pat = to_host_bytes(name);
+  std::vector<std::string> out;
+  for (const std::string& n : directory_names(host_dir.empty() ? "." : host_dir)) {
+    if (!is_regular(host_dir + n) || !pattern_matches(host_pat, n)) continue;
+    if (auto program_name = to_program_bytes(n)) out.push_back(*program_name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string first_file(std::string_view dos_pattern) {
+  auto all = list_files(dos_pattern);
+  return all.empty() ? std::string() : all.front();
+}
+
+std::optional<std::string> read_file(std::string_view dos_name) {
+  std::string p = host_path(dos_name);
+  if (!is_regular(p)) return std::nullopt;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(p.c_str(), "rb"), std::fclose);
+  if (!f) return std::nullopt;
+  std::string data;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, n);
+  if (std::ferror(f.get())) return std::nullopt;
+  return data;
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = text.find('\n', i);
+    if (j == std::string_view::npos) {
+      lines.emplace_back(text.substr(i));
+      break;
+    }
+    size_t end = (j > i && text[j - 1] == '\r') ? j - 1 : j;
+    lines.emplace_back(text.substr(i, end - i));
+    i = j + 1;
+  }
+  return lines;
+}
+
+bool write_file(std::string_view dos_name, std::string_view bytes) {
+  const std::string p = host_path(dos_name);
+  if (p.empty() || is_directory(p)) return false;
+  // Written beside the target and renamed over it, so a failed write never
+  // leaves half a file where a good one was.
+  std::string tmp = p + ".XXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    ok = w > 0;
+    if (ok) done += static_cast<size_t>(w);
+  }
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ok = ok && ::fchmod(fd, 0666 & ~mask) == 0;
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = std::rename(tmp.c_str(), p.c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+bool LineReader::open(std::string_view dos_name) {
+  auto d = read_file(dos_name);
+  pos_ = 0;
+  if (!d) {
+    data_.clear();
+    return false;
+  }
+  data_ = std::move(*d);
+  return true;
+}
+
+std::string LineReader::next_line() {
+  if (pos_ >= data_.size()) return {};
+  size_t j = data_.find('\n', pos_);
+  size_t stop = j == std::string::npos ? data_.size() : j;
+  size_t end = (stop > pos_ && data_[stop - 1] == '\r') ? stop - 1 : stop;
+  std::string line = data_.substr(pos_, end - pos_);
+  pos_ = j == std::string::npos ? data_.size() : j + 1;
+  return line;
+}
+
+int LineReader::next_byte() {
+  if (pos_ >= data_.size()) return -1;
+  return static_cast<unsigned char>(data_[pos_++]);
+}
+
+LineWriter::~LineWriter() {
+  if (f_) std::fclose(f_);
+}
+
+bool LineWriter::open(std::string_view dos_name) {
+  if (f_) close();
+  ok_ = true;
+  std::string p = host_path(dos_name);
+  f_ = p.empty() ? nullptr : std::fopen(p.c_str(), "wb");
+  ok_ = f_ != nullptr;
+  return ok_;
+}
+
+void LineWriter::line(std::string_view text) {
+  raw(text);
+  raw("\r\n");
+}
+
+void LineWriter::raw(std::string_view bytes) {
+  if (!f_) {
+    ok_ = false;
+    return;
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) ok_ = false;
+}
+
+bool LineWriter::close() {
+  if (!f_) return false;
+  bool ok = ok_ && std::fflush(f_) == 0;
+  ok = (std::fclose(f_) == 0) && ok;
+  f_ = nullptr;
+  return ok;
+}
+
+}  // namespace pf

@@ -1,0 +1,133 @@
+#include "platform/keyscript.h"
+
+#include <cctype>
+
+#include "platform/keyboard_names.h"
+#include "platform/sjis.h"
+
+namespace pf {
+
+namespace {
+
+constexpr int64_t kMaxWaitMs = 24LL * 3600 * 1000;  // a day is plenty
+
+[[noreturn]] void fail(int line, std::string_view token, std::string_view why) {
+  std::string t(token.substr(0, 40));
+  throw KeyScriptError("key script line " + std::to_string(line) + ": " + std::string(why) + ": " +
+                       t);
+}
+
+// Length of the UTF-8 sequence that starts with b, 0 when b cannot start one.
+size_t utf8_length(unsigned char b) {
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) return 2;
+  if (b >= 0xE0 && b <= 0xEF) return 3;
+  if (b >= 0xF0 && b <= 0xF4) return 4;
+  return 0;
+}
+
+// The key strings of the characters of a quoted text (escapes resolved).
+void type_text(std::string_view text, int line, std::string_view token,
+               std::vector<ScriptStep>& out, int64_t& wait) {
+  for (size_t i = 0; i < text.size();) {
+    size_t n = utf8_length(static_cast<unsigned char>(text[i]));
+    if (n == 0 || i + n > text.size()) fail(line, token, "text is not UTF-8");
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) fail(line, token, "text is not UTF-8");
+    std::string ch(text.substr(i, n));
+    std::string sjis = n == 1 ? ch : sj(ch);
+    if (n > 1 && (sjis.empty() || sjis == "?")) fail(line, token, "character has no Shift-JIS form");
+    if (n == 1 && static_cast<unsigned char>(ch[0]) < 0x20) fail(line, token, "control character in text");
+    out.push_back({ScriptStep::Kind::Key, sjis, wait, "", line});
+    wait = 0;
+    i += n;
+  }
+}
+
+bool safe_snap_name(std::string_view n) {
+  if (n.empty() || n.size() > 100 || n[0] == '.') return false;
+  for (char c : n) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (!(std::isalnum(u) || c == '_' || c == '-' || c == '.')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<ScriptStep> parse_key_script(std::string_view text) {
+  std::vector<ScriptStep> out;
+  int64_t wait = 0;  // waits written before the next key add up
+  int line = 1;
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '\n') {
+      ++line;
+      ++i;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '#') {
+      while (i < text.size() && text[i] != '\n') ++i;
+      continue;
+    }
+    const size_t start = i;
+    if (c == '"') {
+      std::string body;
+      ++i;
+      bool closed = false;
+      while (i < text.size() && text[i] != '\n') {
+        char d = text[i];
+        if (d == '"') {
+          closed = true;
+          ++i;
+          break;
+        }
+        if (d == '\\') {
+          if (i + 1 >= text.size() || (text[i + 1] != '"' && text[i + 1] != '\\'))
+            fail(line, text.substr(start, i + 2 - start), "unknown escape (only \\\" and \\\\)");
+          body += text[i + 1];
+          i += 2;
+          continue;
+        }
+        body += d;
+        ++i;
+      }
+      std::string_view token = text.substr(start, i - start);
+      if (!closed) fail(line, token, "text without its closing quote");
+      if (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '#')
+        fail(line, text.substr(start, i + 1 - start), "unknown token");
+      type_text(body, line, token, out, wait);
+      continue;
+    }
+    while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '#') ++i;
+    std::string_view token = text.substr(start, i - start);
+    if (token.starts_with("wait:")) {
+      std::string_view ms = token.substr(5);
+      if (ms.empty() || ms.size() > 9) fail(line, token, "wait needs milliseconds");
+      int64_t v = 0;
+      for (char d : ms) {
+        if (!std::isdigit(static_cast<unsigned char>(d))) fail(line, token, "wait needs milliseconds");
+        v = v * 10 + (d - '0');
+      }
+      wait += v;
+      if (wait > kMaxWaitMs) fail(line, token, "wait longer than a day");
+    } else if (token.starts_with("snap:")) {
+      std::string_view name = token.substr(5);
+      if (!safe_snap_name(name)) fail(line, token, "snapshot name must be letters, digits, _ - .");
+      out.push_back({ScriptStep::Kind::Snap, "", 0, std::string(name), line});
+    } else if (auto k = named_key(token)) {
+      out.push_back({ScriptStep::Kind::Key, *k, wait, "", line});
+      wait = 0;
+    } else {
+      fail(line, token, "unknown token");
+    }
+  }
+  return out;
+}
+
+}  // namespace pf

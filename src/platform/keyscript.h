@@ -1,0 +1,40 @@
+// Key scripts: what a user types, written down so that a run of the
+// program can be repeated exactly.
+//
+//   "text"      each character one key string ("\"" and "\\" escape)
+//   RETURN ...  a named key (keyboard_names.h)
+//   wait:MS     the next key arrives MS milliseconds of sound time after
+//               the previous key was taken
+//   snap:NAME   a snapshot once every key before it has been taken and
+//               the program next asks for a key
+//   # ...       a comment to the end of the line
+//
+// Tokens are separated by blanks or line ends. The text is UTF-8; typed
+// characters become Shift-JIS key strings.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pf {
+
+struct ScriptStep {
+  enum class Kind { Key, Snap };
+  Kind kind = Kind::Key;
+  std::string key;       // Key: the key string
+  int64_t wait_ms = 0;   // Key: delay after the previous key was taken
+  std::string snap;      // Snap: the snapshot name
+  int line = 0;          // where it was written
+};
+
+// A key script that does not parse; what() names the line and the token.
+struct KeyScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::vector<ScriptStep> parse_key_script(std::string_view text);
+
+}  // namespace pf

@@ -1,0 +1,124 @@
+// The command line: harness and window options, the export modes, and the
+// name of the main configuration file.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/backend.h"
+#include "platform/clock_time.h"
+
+namespace pf {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zef_jq [--headless] [--keys FILE] [--snap-dir DIR] [--sound-log FILE]\n"
+    "              [--wav FILE] [--time \"YYYY-MM-DD HH:MM:SS\"] [--scale N] [CONFIG]\n"
+    "       zef_jq --export-wav SONG.MDC OUT.wav [--shift N]\n"
+    "       zef_jq --export-midi SONG.MDC OUT.mid [--shift N]\n";
+
+bool bad(std::string_view what, std::string_view arg) {
+  std::fprintf(stderr, "zef_jq: %.*s: %.*s\n%s", static_cast<int>(what.size()), what.data(),
+               static_cast<int>(arg.size()), arg.data(), kUsage);
+  return false;
+}
+
+bool parse_int(std::string_view s, int lo, int hi, int& out) {
+  if (s.empty() || s.size() > 6) return false;
+  size_t i = 0;
+  bool neg = false;
+  if (s[0] == '-' || s[0] == '+') {
+    neg = s[0] == '-';
+    i = 1;
+  }
+  if (i == s.size()) return false;
+  int v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  if (neg) v = -v;
+  if (v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options o;
+  bool have_config = false;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (options_end || a.empty() || a[0] != '-' || a == "-") {
+      if (have_config) return bad("more than one configuration file", a), std::nullopt;
+      o.config = std::string(a);
+      have_config = true;
+      continue;
+    }
+    if (a == "--") {
+      options_end = true;
+      continue;
+    }
+    // "--name=value" and "--name value" are both accepted.
+    std::string name(a), inline_value;
+    bool has_inline = false;
+    if (auto eq = a.find('='); eq != std::string_view::npos) {
+      name = std::string(a.substr(0, eq));
+      inline_value = std::string(a.substr(eq + 1));
+      has_inline = true;
+    }
+    auto value = [&](std::string& out) {
+      if (has_inline) {
+        out = inline_value;
+        return true;
+      }
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v, v2;
+    if (name == "--headless" && !has_inline) {
+      o.headless = true;
+    } else if (name == "--keys") {
+      if (!value(o.keys_file)) return bad("--keys needs a file", a), std::nullopt;
+    } else if (name == "--snap-dir") {
+      if (!value(o.snap_dir)) return bad("--snap-dir needs a directory", a), std::nullopt;
+    } else if (name == "--sound-log") {
+      if (!value(o.sound_log)) return bad("--sound-log needs a file", a), std::nullopt;
+    } else if (name == "--wav") {
+      if (!value(o.wav_file)) return bad("--wav needs a file", a), std::nullopt;
+    } else if (name == "--time") {
+      if (!value(v) || !parse_fixed_time(v))
+        return bad("--time needs \"YYYY-MM-DD HH:MM:SS\"", v.empty() ? a : std::string_view(v)), std::nullopt;
+      o.fixed_time = v;
+    } else if (name == "--scale") {
+      if (!value(v) || !parse_int(v, 1, 8, o.scale)) return bad("--scale needs 1 to 8", a), std::nullopt;
+    } else if (name == "--export-wav" || name == "--export-midi") {
+      if (has_inline || i + 2 >= argc) return bad("needs a score file and an output file", a), std::nullopt;
+      v = argv[++i];
+      v2 = argv[++i];
+      if (name == "--export-wav") {
+        o.export_wav_in = v;
+        o.export_wav_out = v2;
+      } else {
+        o.export_midi_in = v;
+        o.export_midi_out = v2;
+      }
+    } else if (name == "--shift") {
+      if (!value(v) || !parse_int(v, -2, 2, o.export_shift)) return bad("--shift needs -2 to 2", a), std::nullopt;
+    } else if (name == "--help" || name == "-h") {
+      std::fputs(kUsage, stdout);
+      return std::nullopt;
+    } else {
+      return bad("unknown option", a), std::nullopt;
+    }
+  }
+  if (!o.export_wav_in.empty() && !o.export_midi_in.empty())
+    return bad("choose one export", "--export-wav / --export-midi"), std::nullopt;
+  return o;
+}
+
+}  // namespace pf

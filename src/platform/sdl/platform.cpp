@@ -1,0 +1,138 @@
+// The window: the 640 x 400 screen at an integer scale, letterboxed when
+// the window is resized, Alt+Enter or F11 for the full screen. A frame is
+// presented only when the screen model changed (or the window needs it).
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/close_request.h"
+#include "platform/sdl/sdl.h"
+
+namespace pf::sdl {
+
+SdlPlatform::Session::Session() {
+  // The program handles SIGTERM and SIGHUP itself (close_request.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    throw std::runtime_error(std::string("cannot start the window system: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    std::fprintf(stderr, "zef_jq: no sound (%s)\n", SDL_GetError());
+}
+
+SdlPlatform::Session::~Session() { SDL_Quit(); }
+
+SdlPlatform::SdlPlatform(const Options& opt)
+    : session_(),
+      frame_(kScreenWidth * kScreenHeight),
+      keyboard_(*this),
+      sound_(*this),
+      clock_(*this, opt.fixed_time.empty() ? std::nullopt : parse_fixed_time(opt.fixed_time)),
+      process_([this] {
+        drop_keys_ = true;
+        pump(0);
+        drop_keys_ = false;
+      }) {
+  const int scale = opt.scale < 1 ? 1 : opt.scale;
+  window_ = SDL_CreateWindow("ZEF_JQ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                               kScreenWidth, kScreenHeight);
+  if (!texture_) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+  SDL_StartTextInput();
+  keys = &keyboard_;
+  sound = &sound_;
+  clock = &clock_;
+  process = &process_;
+  present(true);
+}
+
+SdlPlatform::~SdlPlatform() {
+  SDL_StopTextInput();
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+void SdlPlatform::toggle_fullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  dirty_ = true;
+}
+
+void SdlPlatform::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      request_close();
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) request_close();
+      dirty_ = true;  // exposed, resized, shown: draw again
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      dirty_ = true;
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keycode sym = e.key.keysym.sym;
+      const Uint16 mod = e.key.keysym.mod;
+      if (is_fullscreen_toggle(sym, mod)) {
+        if (!e.key.repeat) toggle_fullscreen();
+        break;
+      }
+      if (drop_keys_) break;
+      if (auto k = key_for(sym, mod)) keyboard_.on_key(*k);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (drop_keys_) break;
+      for (const std::string& k : text_keys(e.text.text)) keyboard_.on_key(k);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlPlatform::pump(int timeout_ms) {
+  SDL_Event e;
+  if (timeout_ms > 0 && SDL_WaitEventTimeout(&e, timeout_ms)) handle(e);
+  while (SDL_PollEvent(&e)) handle(e);
+  present(false);
+}
+
+void SdlPlatform::present(bool force) {
+  if (!force && !dirty_ && screen.generation() == shown_generation_) return;
+  if (screen.generation() != shown_generation_) {
+    screen.compose(frame_.data());
+    SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
+    shown_generation_ = screen.generation();
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+  dirty_ = false;
+}
+
+void SdlPlatform::idle() {
+  check_close();
+  pump(10);
+  check_close();
+}
+
+}  // namespace pf::sdl
+
+namespace pf {
+
+std::unique_ptr<Platform> make_sdl(const Options& opt) {
+  watch_close_signals();
+  return std::make_unique<sdl::SdlPlatform>(opt);
+}
+
+}  // namespace pf

@@ -1,0 +1,140 @@
+// The real machine: an SDL2 window showing the screen model, the sound
+// device, and the PC keyboard standing in for the PC-98 one. One file per
+// service; this header is for the backend's own files and its tests.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/clock_time.h"
+#include "platform/platform.h"
+#include "platform/process.h"
+#include "platform/sound_mml.h"
+#include "platform/sound_time.h"
+
+namespace pf::sdl {
+
+// The PC key mapping: the key string of a key press that does not type
+// text (arrows, Page Up/Down, Home, End, Delete, F1-F10, Return, Esc, Tab,
+// Backspace), or nullopt.
+std::optional<std::string> key_for(SDL_Keycode sym, Uint16 mod);
+// Typed text (UTF-8, as an input method delivers it) as key strings: one
+// per character, in Shift-JIS; characters without a Shift-JIS form and
+// control characters are dropped.
+std::vector<std::string> text_keys(const char* utf8);
+// Alt+Enter and F11 switch between the window and the full screen.
+bool is_fullscreen_toggle(SDL_Keycode sym, Uint16 mod);
+
+class SdlPlatform;
+
+class SdlKeyboard : public Keyboard {
+ public:
+  explicit SdlKeyboard(SdlPlatform& p) : p_(p) {}
+  std::string read() override;
+  bool key_waiting() override;
+  void arm_traps(bool on) override;
+  std::optional<Trap> take_trap() override;
+
+  void on_key(const std::string& k);
+  bool trap_pending() const { return trap_.has_value(); }
+  void clear() { queue_.clear(); }
+
+ private:
+  static constexpr size_t kTypeAhead = 64;
+  SdlPlatform& p_;
+  std::deque<std::string> queue_;
+  bool armed_ = false;
+  std::optional<Trap> trap_;
+};
+
+// Music and beep through the sound device, or paced silently by the clock
+// when there is none. play() queues a note's samples and returns once no
+// more than about that note is still queued, so the program runs at most
+// one note ahead of what is heard, and sample counts come from exact sound
+// time so nothing drifts.
+class SdlSound : public Sound {
+ public:
+  explicit SdlSound(SdlPlatform& p);
+  ~SdlSound() override;
+  void beep() override;
+  void play(std::string_view mml) override;
+  void stop() override;
+  bool has_device() const { return device_ != 0; }
+
+ private:
+  static void callback(void* self, Uint8* stream, int len);
+  void fill(int16_t* out, int samples);
+  int64_t queued();
+  void push(const std::vector<int16_t>& samples);
+
+  SdlPlatform& p_;
+  SDL_AudioDeviceID device_ = 0;
+  PlayInterpreter interp_;
+  SoundTime stream_time_;  // since the queue last ran dry
+  // Device mode: filled here, emptied by the callback (under the device lock).
+  std::vector<int16_t> music_;
+  size_t music_pos_ = 0;
+  std::vector<int16_t> beep_;
+  size_t beep_pos_ = 0;
+  // Silent mode: what the device would still be playing.
+  std::chrono::steady_clock::time_point silent_base_;
+  int64_t silent_pushed_ = 0;
+};
+
+class SdlClock : public Clock {
+ public:
+  SdlClock(SdlPlatform& p, std::optional<std::tm> fixed);
+  std::string time_of_day() override;
+  std::string date() override;
+  void pause(double seconds) override;
+  void delay_ms(int ms) override;
+
+ private:
+  std::tm now_tm();
+  SdlPlatform& p_;
+  std::optional<std::tm> fixed_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+class SdlPlatform : public Platform {
+ public:
+  explicit SdlPlatform(const Options& opt);
+  ~SdlPlatform() override;
+  void idle() override;
+
+  // Handles pending events, waiting up to timeout_ms for the first one,
+  // and presents the screen when it changed.
+  void pump(int timeout_ms);
+  SdlKeyboard& keyboard() { return keyboard_; }
+
+ private:
+  void handle(const SDL_Event& e);
+  void present(bool force);
+  void toggle_fullscreen();
+
+  // SDL itself, started before and ended after every service below.
+  struct Session {
+    Session();
+    ~Session();
+  } session_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::vector<uint32_t> frame_;
+  uint64_t shown_generation_ = ~uint64_t{0};
+  bool dirty_ = true;
+  bool drop_keys_ = false;  // while an outside program runs
+  SdlKeyboard keyboard_;
+  SdlSound sound_;
+  SdlClock clock_;
+  HostProcess process_;
+};
+
+}  // namespace pf::sdl

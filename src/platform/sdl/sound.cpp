@@ -1,0 +1,139 @@
+// Sound through the SDL audio device. The callback takes music samples
+// from a queue and mixes the beep over them; play() keeps the queue about
+// one note long, which is all the pacing a playback run has.
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+#include "platform/close_request.h"
+#include "platform/sdl/sdl.h"
+#include "platform/synth.h"
+
+namespace pf::sdl {
+
+namespace {
+constexpr int kDeviceBuffer = 512;  // about 11 ms: a stop is heard at once
+}
+
+SdlSound::SdlSound(SdlPlatform& p) : p_(p) {
+  std::vector<int32_t> mix(kBeepSamples, 0);
+  mix_tone(kBeepFrequency, kBeepSamples, 0, kBeepSamples, kBeepGain, mix.data());
+  beep_.resize(kBeepSamples);
+  for (int i = 0; i < kBeepSamples; ++i) beep_[i] = clip_sample(mix[i]);
+  beep_pos_ = beep_.size();
+
+  SDL_AudioSpec want{}, got{};
+  want.freq = kSampleRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kDeviceBuffer;
+  want.callback = &SdlSound::callback;
+  want.userdata = this;
+  if (SDL_WasInit(SDL_INIT_AUDIO) != 0) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+  if (device_ == 0) {
+    std::fprintf(stderr, "zef_jq: no sound device (%s); playing silently\n", SDL_GetError());
+  } else {
+    SDL_PauseAudioDevice(device_, 0);
+  }
+}
+
+SdlSound::~SdlSound() {
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+}
+
+void SdlSound::callback(void* self, Uint8* stream, int len) {
+  static_cast<SdlSound*>(self)->fill(reinterpret_cast<int16_t*>(stream), len / 2);
+}
+
+void SdlSound::fill(int16_t* out, int samples) {
+  size_t have = music_.size() - music_pos_;
+  size_t n = std::min(have, static_cast<size_t>(samples));
+  std::copy_n(music_.begin() + static_cast<std::ptrdiff_t>(music_pos_), n, out);
+  std::fill(out + n, out + samples, int16_t{0});
+  music_pos_ += n;
+  if (music_pos_ == music_.size()) {
+    music_.clear();
+    music_pos_ = 0;
+  }
+  for (int i = 0; i < samples && beep_pos_ < beep_.size(); ++i, ++beep_pos_)
+    out[i] = clip_sample(out[i] + beep_[beep_pos_]);
+}
+
+int64_t SdlSound::queued() {
+  if (device_ != 0) {
+    SDL_LockAudioDevice(device_);
+    int64_t n = static_cast<int64_t>(music_.size() - music_pos_);
+    SDL_UnlockAudioDevice(device_);
+    return n;
+  }
+  using namespace std::chrono;
+  auto played = duration_cast<microseconds>(steady_clock::now() - silent_base_).count() * kSampleRate / 1'000'000;
+  return std::max<int64_t>(0, silent_pushed_ - played);
+}
+
+void SdlSound::push(const std::vector<int16_t>& samples) {
+  if (device_ != 0) {
+    SDL_LockAudioDevice(device_);
+    // Drop what was played, so a long run keeps the queue short.
+    music_.erase(music_.begin(), music_.begin() + static_cast<std::ptrdiff_t>(music_pos_));
+    music_pos_ = 0;
+    music_.insert(music_.end(), samples.begin(), samples.end());
+    SDL_UnlockAudioDevice(device_);
+    return;
+  }
+  if (queued() == 0) {
+    silent_base_ = std::chrono::steady_clock::now();
+    silent_pushed_ = 0;
+  }
+  silent_pushed_ += static_cast<int64_t>(samples.size());
+}
+
+void SdlSound::beep() {
+  if (device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  beep_pos_ = 0;
+  SDL_UnlockAudioDevice(device_);
+}
+
+void SdlSound::play(std::string_view mml) {
+  check_close();
+  std::vector<int16_t> samples;
+  for (const SoundEvent& e : interp_.feed(mml)) {
+    // A queue that ran dry starts a new stream; within a stream every
+    // note's first sample comes from the exact time, so none drifts.
+    if (queued() == 0) stream_time_ = SoundTime();
+    const int64_t first = stream_time_.sample_index(kSampleRate);
+    stream_time_ += e.length;
+    const int64_t count = stream_time_.sample_index(kSampleRate) - first;
+    samples.assign(static_cast<size_t>(count), 0);
+    if (e.kind == SoundEvent::Kind::Note) {
+      std::vector<int32_t> mix(static_cast<size_t>(count), 0);
+      mix_tone(e.frequency, count, 0, count, kNoteGain, mix.data());
+      for (int64_t i = 0; i < count; ++i) samples[static_cast<size_t>(i)] = clip_sample(mix[static_cast<size_t>(i)]);
+    }
+    push(samples);
+    // Return once no more than this note (and a device buffer) waits: the
+    // string is then as good as sounded and the next one can follow
+    // without a gap. A trapped key ends the wait at once, so the run can
+    // stop within a few milliseconds.
+    const int64_t lead = std::max<int64_t>(count, kDeviceBuffer);
+    while (queued() > lead && !p_.keyboard().trap_pending()) {
+      p_.pump(2);
+      check_close();
+    }
+  }
+}
+
+void SdlSound::stop() {
+  if (device_ != 0) {
+    SDL_LockAudioDevice(device_);
+    music_.clear();
+    music_pos_ = 0;
+    SDL_UnlockAudioDevice(device_);
+  } else {
+    silent_pushed_ = 0;
+  }
+  stream_time_ = SoundTime();
+}
+
+}  // namespace pf::sdl

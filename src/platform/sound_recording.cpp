@@ -1,0 +1,113 @@
+#include "platform/sound_recording.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "platform/synth.h"
+
+namespace pf {
+
+void SoundRecording::add_tone(const SoundTime& start, const SoundTime& length, double frequency,
+                              float gain) {
+  const int64_t first = start.sample_index(kSampleRate);
+  const int64_t last = (start + length).sample_index(kSampleRate);
+  if (last > first) {
+    Tone t{first, last - first, frequency, gain};
+    // Beeps can fall behind a later note's start; keep the list ordered.
+    auto at = std::upper_bound(tones_.begin(), tones_.end(), first,
+                               [](int64_t f, const Tone& x) { return f < x.first_sample; });
+    tones_.insert(at, t);
+    longest_tone_ = std::max(longest_tone_, t.samples);
+  }
+  end_sample_ = std::max(end_sample_, last);
+}
+
+void SoundRecording::play(std::string_view mml) {
+  for (const SoundEvent& e : interp_.feed(mml)) {
+    if (e.kind == SoundEvent::Kind::Note) add_tone(now_, e.length, e.frequency, kNoteGain);
+    now_ += e.length;
+    end_sample_ = std::max(end_sample_, now_.sample_index(kSampleRate));
+  }
+}
+
+void SoundRecording::beep() {
+  SoundTime len = SoundTime::fraction(static_cast<int64_t>(kBeepSamples) * 1'000'000, kSampleRate);
+  add_tone(now_, len, kBeepFrequency, kBeepGain);
+}
+
+void SoundRecording::advance_to(const SoundTime& t) {
+  if (now_ < t) now_ = t;
+  end_sample_ = std::max(end_sample_, now_.sample_index(kSampleRate));
+}
+
+int64_t SoundRecording::total_samples() const { return end_sample_; }
+
+void SoundRecording::render(int64_t from, int64_t count, int16_t* out) const {
+  std::vector<int32_t> mix(static_cast<size_t>(count), 0);
+  const int64_t to = from + count;
+  // Tones are ordered by start; the longest one bounds how far back a tone
+  // overlapping `from` can have started.
+  auto it = std::lower_bound(tones_.begin(), tones_.end(), from - longest_tone_,
+                             [](const Tone& x, int64_t f) { return x.first_sample < f; });
+  for (; it != tones_.end() && it->first_sample < to; ++it) {
+    const int64_t a = std::max(from, it->first_sample);
+    const int64_t b = std::min(to, it->first_sample + it->samples);
+    if (a >= b) continue;
+    mix_tone(it->frequency, it->samples, a - it->first_sample, b - it->first_sample, it->gain,
+             mix.data() + (a - from));
+  }
+  for (int64_t i = 0; i < count; ++i) out[i] = clip_sample(mix[static_cast<size_t>(i)]);
+}
+
+namespace {
+void put16(std::string& s, uint32_t v) {
+  s.push_back(static_cast<char>(v & 0xFF));
+  s.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void put32(std::string& s, uint32_t v) {
+  put16(s, v & 0xFFFF);
+  put16(s, v >> 16);
+}
+}  // namespace
+
+std::string wav_header(int64_t samples) {
+  const uint32_t data_bytes = static_cast<uint32_t>(samples * 2);
+  std::string h = "RIFF";
+  put32(h, 36 + data_bytes);
+  h += "WAVEfmt ";
+  put32(h, 16);
+  put16(h, 1);  // PCM
+  put16(h, 1);  // mono
+  put32(h, kSampleRate);
+  put32(h, kSampleRate * 2);
+  put16(h, 2);
+  put16(h, 16);
+  h += "data";
+  put32(h, data_bytes);
+  return h;
+}
+
+bool SoundRecording::write_wav(const std::string& path) const {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
+  if (!f) return false;
+  const int64_t total = total_samples();
+  const std::string header = wav_header(total);
+  bool ok = std::fwrite(header.data(), 1, header.size(), f.get()) == header.size();
+  constexpr int64_t kChunk = kSampleRate;  // one second at a time
+  std::vector<int16_t> buf(kChunk);
+  std::vector<unsigned char> bytes(kChunk * 2);
+  for (int64_t at = 0; ok && at < total; at += kChunk) {
+    const int64_t n = std::min(kChunk, total - at);
+    render(at, n, buf.data());
+    for (int64_t i = 0; i < n; ++i) {  // little-endian whatever the host
+      bytes[2 * i] = static_cast<unsigned char>(buf[i] & 0xFF);
+      bytes[2 * i + 1] = static_cast<unsigned char>((static_cast<uint16_t>(buf[i]) >> 8) & 0xFF);
+    }
+    ok = std::fwrite(bytes.data(), 1, static_cast<size_t>(n * 2), f.get()) == static_cast<size_t>(n * 2);
+  }
+  std::FILE* raw = f.release();
+  return std::fclose(raw) == 0 && ok;
+}
+
+}  // namespace pf

@@ -1,0 +1,55 @@
+// Everything sounded, placed by sound time, rendered at the end into a
+// 16-bit mono 48 kHz WAV file. Used by the headless machine for --wav and
+// by anything else that wants the program's music as a file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sound_mml.h"
+#include "platform/sound_time.h"
+
+namespace pf {
+
+class SoundRecording {
+ public:
+  // A play string sounded from the recording's current time on; the time
+  // moves on by every note and rest in it.
+  void play(std::string_view mml);
+  // A beep at the current time; it takes no time.
+  void beep();
+  // Lets time pass in silence (a user waiting before a key).
+  void advance_to(const SoundTime& t);
+  SoundTime now() const { return now_; }
+  PlayInterpreter& interpreter() { return interp_; }
+
+  // Samples up to the end of the last sound or rest.
+  int64_t total_samples() const;
+  // Renders every sound into [from, from + count) of out (full scale
+  // int16); the pieces of a long recording can be rendered one by one.
+  void render(int64_t from, int64_t count, int16_t* out) const;
+  // Writes the whole recording; false when the file cannot be written.
+  bool write_wav(const std::string& path) const;
+
+ private:
+  struct Tone {
+    int64_t first_sample;
+    int64_t samples;
+    double frequency;
+    float gain;
+  };
+  void add_tone(const SoundTime& start, const SoundTime& length, double frequency, float gain);
+
+  PlayInterpreter interp_;
+  SoundTime now_;
+  std::vector<Tone> tones_;  // in order of their first sample
+  int64_t end_sample_ = 0;
+  int64_t longest_tone_ = 0;
+};
+
+// A RIFF WAVE header for `samples` 16-bit mono samples at 48 kHz.
+std::string wav_header(int64_t samples);
+
+}  // namespace pf

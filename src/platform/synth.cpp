@@ -1,0 +1,74 @@
+#include "platform/synth.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace pf {
+
+namespace {
+
+constexpr int kTableBits = 12;
+constexpr int kTableSize = 1 << kTableBits;
+constexpr int kMaxHarmonics = 4;  // 1, 3, 5 and 7: soft, not buzzing
+constexpr double kHarmonicCeiling = 18000.0;
+constexpr int kAttackSamples = kSampleRate / 1000;      // 1 ms
+constexpr int kReleaseSamples = kSampleRate * 4 / 1000;  // 4 ms
+
+using Table = std::array<float, kTableSize>;
+
+// One wave table per number of odd harmonics, each scaled to a peak of 1.
+const std::array<Table, kMaxHarmonics>& tables() {
+  static const std::array<Table, kMaxHarmonics> t = [] {
+    std::array<Table, kMaxHarmonics> r{};
+    const double two_pi = 2.0 * std::acos(-1.0);
+    for (int h = 0; h < kMaxHarmonics; ++h) {
+      double peak = 0;
+      for (int i = 0; i < kTableSize; ++i) {
+        double x = two_pi * i / kTableSize, v = 0;
+        for (int k = 0; k <= h; ++k) {
+          int n = 2 * k + 1;
+          v += std::sin(n * x) / n;
+        }
+        r[h][i] = static_cast<float>(v);
+        peak = std::max(peak, std::fabs(v));
+      }
+      for (auto& v : r[h]) v = static_cast<float>(v / peak);
+    }
+    return r;
+  }();
+  return t;
+}
+
+float envelope(int64_t k, int64_t total) {
+  const int64_t attack = std::min<int64_t>(kAttackSamples, total / 4);
+  const int64_t release = std::min<int64_t>(kReleaseSamples, total / 3);
+  if (attack > 0 && k < attack) return static_cast<float>(k) / attack;
+  if (release > 0 && k >= total - release) return static_cast<float>(total - k) / release;
+  return 1.0f;
+}
+
+}  // namespace
+
+void mix_tone(double frequency, int64_t total, int64_t from, int64_t to, float gain, int32_t* out) {
+  if (frequency <= 0 || total <= 0) return;
+  from = std::max<int64_t>(from, 0);
+  to = std::min(to, total);
+  int harmonics = 1;
+  while (harmonics < kMaxHarmonics && (2 * harmonics + 1) * frequency < kHarmonicCeiling) ++harmonics;
+  const Table& table = tables()[harmonics - 1];
+  // Phase in table steps, computed from the sample number so that every
+  // piece of a note starts where the previous one ended.
+  const double step = frequency * kTableSize / kSampleRate;
+  const float scale = gain * 32767.0f;
+  for (int64_t k = from; k < to; ++k) {
+    double phase = std::fmod(step * static_cast<double>(k), static_cast<double>(kTableSize));
+    int i = static_cast<int>(phase);
+    float frac = static_cast<float>(phase - i);
+    float a = table[i & (kTableSize - 1)], b = table[(i + 1) & (kTableSize - 1)];
+    float v = a + (b - a) * frac;
+    out[k - from] += static_cast<int32_t>(std::lrint(v * envelope(k, total) * scale));
+  }
+}
+
+}  // namespace pf
