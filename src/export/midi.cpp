@@ -1,0 +1,177 @@
+#include "export/midi.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace zef {
+
+namespace {
+
+constexpr int kSemitoneOfLetter[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+
+// One event of a track at an absolute tick; `order` keeps note-offs before
+// note-ons and meta events first at the same tick.
+struct Event {
+  long tick;
+  int order;
+  std::string bytes;
+};
+
+void put_vlq(std::string& out, uint32_t v) {
+  char buf[5];
+  int n = 0;
+  buf[n++] = static_cast<char>(v & 0x7F);
+  while ((v >>= 7) != 0) buf[n++] = static_cast<char>(0x80 | (v & 0x7F));
+  while (n > 0) out += buf[--n];
+}
+
+void put_be(std::string& out, uint32_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::string meta(int type, const std::string& data) {
+  std::string e;
+  e += static_cast<char>(0xFF);
+  e += static_cast<char>(type);
+  put_vlq(e, static_cast<uint32_t>(data.size()));
+  return e + data;
+}
+
+std::string track_chunk(std::vector<Event> events) {
+  std::stable_sort(events.begin(), events.end(),
+                   [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
+  std::string body;
+  long now = 0;
+  for (const Event& e : events) {
+    put_vlq(body, static_cast<uint32_t>(e.tick - now));
+    body += e.bytes;
+    now = e.tick;
+  }
+  put_vlq(body, 0);
+  body += meta(0x2F, "");
+  std::string chunk = "MTrk";
+  put_be(chunk, static_cast<uint32_t>(body.size()), 4);
+  return chunk + body;
+}
+
+std::string time_signature_event(float beats) {
+  // A bar shown as 5/4 lasts 2.5 quarter notes: written as 5/8 so that the
+  // bar lines stay where the editor has them.
+  std::string d;
+  if (beats == 2.5f) {
+    d = {5, 3, 12, 8};
+  } else {
+    d = {static_cast<char>(beats), 2, 24, 8};
+  }
+  return meta(0x58, d);
+}
+
+std::string tempo_event(int tempo) {
+  std::string d;
+  put_be(d, static_cast<uint32_t>(60000000 / std::max(tempo, 1)), 3);
+  return meta(0x51, d);
+}
+
+std::string key_event(int key) {
+  std::string d;
+  d += static_cast<char>(static_cast<int8_t>(std::clamp(key, -7, 7)));
+  d += '\0';
+  return meta(0x59, d);
+}
+
+}  // namespace
+
+int midi_note_of(const std::string& cell, int octave_shift) {
+  if (cell.size() < 4 || cell[0] != 'O' || cell[1] < '0' || cell[1] > '9') return -1;
+  if (cell[2] < 'A' || cell[2] > 'G') return -1;
+  int note = 12 * (cell[1] - '0' + 1 + octave_shift) + kSemitoneOfLetter[cell[2] - 'A'];
+  if (cell[3] == '+') ++note;
+  if (cell[3] == '-') --note;
+  return (note < 0 || note > 127) ? -1 : note;
+}
+
+std::string lyric_event_text(const std::string& entry) {
+  if (entry.size() < 6) return "";
+  std::string text = entry.substr(1, entry.size() - 6);
+  if (!text.empty() && text[0] == '$') text = text.size() >= 3 ? text.substr(3) : "";
+  return text;
+}
+
+std::string score_to_midi(const Score& score, const FileTables& tables, int last_bar, int octave_shift) {
+  last_bar = std::clamp(last_bar, 1, kMaxBar);
+  std::vector<Event> conductor;
+  std::vector<Event> melody[kTracks];
+  std::vector<long> bar_start(kMaxBar + 2, 0);
+
+  int last_tempo = -1, last_key = 1000;
+  float last_beats = -1;
+  long tick = 0;
+  int held[kTracks] = {-1, -1};
+  std::string held_cell[kTracks];
+
+  auto end_note = [&](int t, long at) {
+    if (held[t] < 0) return;
+    melody[t].push_back({at, 0, std::string{static_cast<char>(0x80 | t), static_cast<char>(held[t]), 0}});
+    held[t] = -1;
+    held_cell[t].clear();
+  };
+
+  for (int b = 1; b <= last_bar; ++b) {
+    bar_start[b] = tick;
+    const std::string& t1 = bar_string(score, b, 1);
+    if (t1.size() < 4) continue;
+    const float beats = beats_of(t1);
+    const int tempo = value_of(std::string_view(t1).substr(1, 3));
+    if (tempo != last_tempo) conductor.push_back({tick, 1, tempo_event(tempo)});
+    if (beats != last_beats) conductor.push_back({tick, 1, time_signature_event(beats)});
+    if (score.key_signature[b] != last_key) conductor.push_back({tick, 1, key_event(score.key_signature[b])});
+    last_tempo = tempo;
+    last_beats = beats;
+    last_key = score.key_signature[b];
+
+    const int slots = slot_count(beats);
+    for (int k = 1; k <= slots; ++k, tick += kTicksPerSlot) {
+      for (int t = 0; t < kTracks; ++t) {
+        const std::string& bar = bar_string(score, b, t + 1);
+        const std::string cell = static_cast<int>(bar.size()) >= 4 * k + 4 ? bar.substr(4 * k, 4) : kEmptyCell;
+        if (cell == held_cell[t]) continue;  // the run goes on
+        end_note(t, tick);
+        const int note = midi_note_of(cell, octave_shift);
+        if (note < 0) continue;
+        melody[t].push_back({tick, 2, std::string{static_cast<char>(0x90 | t), static_cast<char>(note), 100}});
+        held[t] = note;
+        held_cell[t] = cell;
+      }
+    }
+  }
+  bar_start[last_bar + 1] = tick;
+  for (int t = 0; t < kTracks; ++t) end_note(t, tick);
+
+  // Lyric lines at their anchors: the position counts two note bytes per
+  // slot (track 1's, then track 2's), so each counts half a slot.
+  for (int i = 1; i <= kLyricEntries; ++i) {
+    const std::string& entry = tables.lyrics[i];
+    if (entry.size() < 6) continue;
+    const int bar = value_of(std::string_view(entry).substr(entry.size() - 5, 3));
+    const int position = value_of(std::string_view(entry).substr(entry.size() - 2, 2));
+    if (bar < 1 || bar > last_bar) continue;
+    const long at = std::min(bar_start[bar] + position * kTicksPerSlot / 2, bar_start[bar + 1]);
+    melody[0].push_back({at, 1, meta(0x05, lyric_event_text(entry))});
+  }
+
+  std::string out = "MThd";
+  put_be(out, 6, 4);
+  put_be(out, 1, 2);  // format 1
+  put_be(out, 3, 2);  // tempo track + two melody tracks
+  put_be(out, kTicksPerQuarter, 2);
+  conductor.insert(conductor.begin(), {0, 0, meta(0x03, "zef_jq")});
+  out += track_chunk(conductor);
+  for (int t = 0; t < kTracks; ++t) {
+    melody[t].insert(melody[t].begin(), {0, 0, meta(0x03, t == 0 ? "Track 1" : "Track 2")});
+    out += track_chunk(melody[t]);
+  }
+  return out;
+}
+
+}  // namespace zef
