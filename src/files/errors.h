@@ -12,6 +12,18 @@ struct Workspace;
 constexpr int kErrFileNotFound = 53;
 constexpr int kErrAtMainConfig = 1;  // error location: opening the main configuration
 
+// Further error numbers, in the numbering the program's users know.
+constexpr int kErrIllegalCall = 5;    // a text could not be cut (a line without "=")
+constexpr int kErrInternal = 51;      // anything the program did not foresee
+constexpr int kErrBadFileMode = 54;   // a picture file without its 0xFD mark
+constexpr int kErrPastEnd = 62;       // a length field that runs past its file or buffer
+constexpr int kErrAccessDenied = 70;  // a file that exists but cannot be read
+
+// Further error locations.
+constexpr int kErrAtMainConfigLine = 2;  // reading a line of the main configuration
+constexpr int kErrAtColourFile = 3;      // reading the colour file
+constexpr int kErrAtTitlePicture = 4;    // loading a title picture file
+
 struct RunTimeError {
   int number;    // 53: a file to be read does not exist
   int location;  // where it arose; 1 is the opening of the main configuration

@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
 
   // Double-byte glyphs, deduplicated; index 0 is "no glyph".
   std::vector<std::vector<uint8_t>> wide{std::vector<uint8_t>(32, 0)};
-  std::map<std::vector<uint8_t>, int> seen{{wide[0], 0}};
+  auto key = [](const std::vector<uint8_t>& g) { return std::string(g.begin(), g.end()); };
+  std::map<std::string, int> seen{{key(wide[0]), 0}};
   std::vector<int> index;
   int missing = 0;
   for (int lead = 0; lead < 256; ++lead) {
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
               cell[2 * r + 1] = static_cast<uint8_t>(v & 0xFF);
             }
           }
-          auto [pos, added] = seen.emplace(cell, static_cast<int>(wide.size()));
+          auto [pos, added] = seen.emplace(key(cell), static_cast<int>(wide.size()));
           if (added) wide.push_back(cell);
           slot = pos->second;
         } else if (cp) {

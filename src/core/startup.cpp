@@ -1,0 +1,165 @@
+// Start-up, in the order the program has always prepared itself: screen,
+// configuration, title, colours, frame and labels, score, first bar page.
+#include "core/startup.h"
+
+#include <cstdint>
+
+#include "core/SETUP.h"
+#include "core/ZEF_JQ.h"
+#include "display/GAMEN.h"
+#include "files/errors.h"
+#include "platform/files.h"
+#include "platform/sjis.h"
+
+namespace zef {
+
+namespace {
+
+struct FixedLabel {
+  int row, col;
+  const char* text;  // UTF-8; nullptr = the program banner
+  int text_colour, fill, border;
+};
+
+constexpr FixedLabel kFixedLabels[] = {
+    {1, 4, nullptr, 7, 13, 7},
+    {1, 44, "Te:    O:    Tr:  Lo:   Ba:   /   ", 3, 9, 7},
+    {24, 49, "W:   ", 3, 9, 7},
+    {24, 56, "S: ", 3, 9, 7},
+    {24, 61, "*･/: ", 3, 9, 7},
+    {24, 70, "        ", 1, 10, 1},  // the clock field
+    {24, 4, "f1:    f2:    f3:    f4:    f5:    f6:   ", 7, 10, 1},
+};
+
+struct PaletteEntry {
+  int entry, grb;
+};
+constexpr PaletteEntry kFixedPalette[] = {
+    {0, 0x000}, {1, 0x00F}, {4, 0xF00},  {5, 0xB0D},  {6, 0xFF0},  {7, 0xFFF},
+    {8, 0x999}, {9, 0x008}, {10, 0x080}, {12, 0x900}, {13, 0xB07}, {14, 0x00F}, {15, 0x999},
+};
+
+constexpr uint8_t kMemoryImageMark = 0xFD;
+
+// Clears the text and both the page drawn on and the page shown.
+void clear_screen(pf::Screen& s) {
+  s.clear_text();
+  s.clear_graphics();
+  const int draw = s.draw_page();
+  if (s.show_page() != draw) {
+    s.set_draw_page(s.show_page());
+    s.clear_graphics();
+    s.set_draw_page(draw);
+  }
+}
+
+void initial_edit_state(EditState& ed) {
+  ed = EditState{};
+  ed.cursor_background.assign(static_cast<size_t>(pf::image_words(15, 15)), 0);
+}
+
+}  // namespace
+
+void draw_screen_frame(pf::Screen& s) { draw_frame(s, 1, 1, 24, 80, 11, 7); }
+
+void draw_fixed_labels(pf::Screen& s) {
+  for (const FixedLabel& l : kFixedLabels) {
+    const std::string text = l.text ? pf::sj(l.text) : program_banner();
+    draw_label_box(s, l.row, l.col, text, l.fill, l.border, l.text_colour);
+  }
+}
+
+void set_default_palette(pf::Screen& s, const Config& cfg) {
+  for (const PaletteEntry& p : kFixedPalette) s.set_palette(p.entry, p.grb);
+  s.set_palette(11, palette_value(cfg.bakcolor));
+  s.set_palette(3, palette_value(cfg.tr1color));
+  s.set_palette(2, palette_value(cfg.tr2color));
+}
+
+std::string title_file_name(const Config& cfg, int strip) {
+  return cfg.systpath + "ZEF" + std::to_string(strip) + ".GRH";
+}
+
+void load_title_strip(const std::string& bytes, pf::ImageBuffer& buffer) {
+  if (!pf::load_image_file(bytes, buffer, kTitleBufferWords)) {
+    const bool marked = !bytes.empty() && static_cast<uint8_t>(bytes[0]) == kMemoryImageMark;
+    throw RunTimeError{marked ? kErrPastEnd : kErrBadFileMode, kErrAtTitlePicture};
+  }
+  // The picture's own size words must describe a picture the buffer holds.
+  if (pf::image_words(buffer[0], buffer[1]) > kTitleBufferWords) {
+    throw RunTimeError{kErrPastEnd, kErrAtTitlePicture};
+  }
+}
+
+void set_fade_level(pf::Screen& s, int i) {
+  const int j = i + 7;
+  s.set_palette(4, i << 4);             // red i
+  s.set_palette(2, i << 8);             // green i
+  s.set_palette(5, (i << 4) | i);       // red i, blue i
+  s.set_palette(15, (j << 8) | (j << 4) | j);
+  s.set_palette(3, (j << 8) | j);       // green j, blue j
+}
+
+void show_title(Workspace& ws) {
+  if (ws.cfg.zeftitle != "ON") return;
+  pf::Screen& s = ws.screen();
+
+  pf::ImageBuffer buffer(kTitleBufferWords, 0);
+  for (int e = 0; e < 16; ++e) s.set_palette(e, 0);  // nothing drawn is visible yet
+
+  for (int i = 0; i < kTitleStrips; ++i) {
+    if (pf::file_exists(title_file_name(ws.cfg, i))) continue;
+    clear_screen(s);
+    s.colour(7);
+    s.locate(1, 1);
+    s.print(pf::sj("● ZEF.GRH が見つかりません"), true);
+    throw pf::ProgramExit{1};
+  }
+
+  for (int i = 0; i < kTitleStrips; ++i) {
+    std::optional<std::string> bytes = pf::read_file(title_file_name(ws.cfg, i));
+    if (!bytes) throw RunTimeError{kErrAccessDenied, kErrAtTitlePicture};
+    load_title_strip(*bytes, buffer);
+    s.put(0, 100 * i, buffer);
+  }
+  s.copy_page1_to_page0();
+
+  // The clock's delay lets the machine show each step; no key is read here.
+  for (int level = 0; level < kFadeSteps; ++level) {
+    ws.pf.clock->delay_ms(kFadeStepMs);
+    set_fade_level(s, level);
+  }
+  ws.pf.clock->pause(2.0);
+}
+
+void start_up(Workspace& ws) {
+  pf::Screen& s = ws.screen();
+  s.set_draw_page(1);
+  s.set_show_page(0);
+  clear_screen(s);
+  s.show_cursor(false);
+
+  read_configuration(ws.cfg);
+  show_title(ws);
+
+  s.set_draw_page(0);
+  s.set_show_page(0);
+  clear_screen(s);
+
+  read_colours(ws.cfg);
+  set_default_palette(s, ws.cfg);
+
+  ws.score = Score{};
+  ws.tables = FileTables{};
+  draw_screen_frame(s);
+  draw_fixed_labels(s);
+  initial_edit_state(ws.ed);
+  fill_pitch_names(ws.pitch);
+  initialise_bar(ws.score, 1, ws.ed.beats, ws.ed.current_tempo);
+  initialise_bar(ws.score, 2, ws.ed.beats, ws.ed.current_tempo);
+
+  draw_first_bar_page(ws);
+  editing_loop(ws);
+}
+
+}  // namespace zef

@@ -1,0 +1,107 @@
+// The executable: options, the machine (window or headless harness), the
+// program's state, start-up, and the three ways the program ends.
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/startup.h"
+#include "core/workspace.h"
+#include "files/errors.h"
+#include "platform/backend.h"
+#include "platform/sjis.h"
+
+namespace {
+
+bool read_whole_file(const std::string& name, std::string& out) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return false;
+  out = text.str();
+  return true;
+}
+
+std::unique_ptr<pf::Platform> make_platform(const pf::Options& opt) {
+  if (!opt.headless) return pf::make_sdl(opt);
+  std::string script;
+  if (!opt.keys_file.empty() && !read_whole_file(opt.keys_file, script)) {
+    std::fprintf(stderr, "zef_jq: cannot read the key script %s\n", opt.keys_file.c_str());
+    return nullptr;
+  }
+  return pf::make_headless(opt, script);
+}
+
+// The work a closed window or a signal would lose goes to the rescue file.
+void rescue_on_close(zef::Workspace& ws) {
+  if (ws.ed.modified != 1) return;
+  std::string name;
+  try {
+    name = zef::rescue_score(ws);
+  } catch (...) {
+  }
+  if (!name.empty()) {
+    std::fprintf(stderr, "zef_jq: unsaved score written to %s\n", pf::to_utf8(name).c_str());
+  } else {
+    std::fprintf(stderr, "zef_jq: the unsaved score could not be written\n");
+  }
+}
+
+int run(pf::Platform& machine, const pf::Options& opt) {
+  zef::Score score;
+  zef::EditState ed;
+  zef::PitchNames pitch;
+  zef::Config cfg;
+  zef::FileTables tables;
+  cfg.command_line = opt.config;
+  zef::Workspace ws{machine, score, ed, pitch, cfg, tables};
+
+  try {
+    try {
+      zef::start_up(ws);
+    } catch (const zef::RunTimeError& e) {
+      zef::error_handler(ws, e);
+    } catch (const std::exception& e) {
+      // Whatever the program did not foresee is still reported and ends it.
+      std::fprintf(stderr, "zef_jq: %s\n", e.what());
+      zef::error_handler(ws, zef::RunTimeError{zef::kErrInternal, 0});
+    }
+  } catch (const pf::ProgramExit& end) {
+    pf::finish(machine);
+    return end.status;
+  } catch (const pf::CloseRequested&) {
+    rescue_on_close(ws);
+    pf::finish(machine);
+    return 0;
+  }
+  return 0;  // start-up never returns
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<pf::Options> opt = pf::parse_options(argc, argv);
+  if (!opt) return 2;
+
+  // ---- export modes: no window, no editor ----
+  // --export-wav and --export-midi are dispatched here to export_wav(*opt)
+  // and export_midi(*opt) of export/export.h once those exist; until then
+  // the program says so instead of opening the editor.
+  if (!opt->export_wav_in.empty() || !opt->export_midi_in.empty()) {
+    std::fprintf(stderr, "zef_jq: export is not available in this build\n");
+    return 2;
+  }
+
+  std::unique_ptr<pf::Platform> machine;
+  try {
+    machine = make_platform(*opt);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zef_jq: %s\n", e.what());
+    return 2;
+  }
+  if (!machine) return 2;
+  return run(*machine, *opt);
+}
