@@ -131,7 +131,8 @@ class LoadWatcher {
   virtual void cell(int /*bar*/, int /*slot*/, int /*track*/, const std::string& /*cell*/) {}
 };
 
-// Pass 1: the comment lines, up to five, each cut to its first 70 bytes.
+// Pass 1: the comment lines, up to five of the ";" lines before the format
+// line, each without its ";" and cut to its first 70 bytes.
 std::vector<std::string> comment_lines(std::string_view file);
 // Pass 2: line breaks repaired. Bytes 26 are dropped, a bare LF gets its CR,
 // a ";" always starts a line and "L64" always ends one.

@@ -9,8 +9,8 @@ namespace {
 using i128 = __int128;
 
 // Beyond this denominator (reached only by a run through many unrelated
-// tempos) the fraction is rounded to picoseconds, which no sample or
-// microsecond shown can notice.
+// tempos), or when the numerator would outgrow 64 bits, the fraction is
+// rounded to picoseconds, which no sample or microsecond shown can notice.
 constexpr int64_t kMaxDen = 1'000'000'000'000LL;
 constexpr int64_t kPico = 1'000'000;
 
@@ -52,7 +52,8 @@ SoundTime SoundTime::operator+(const SoundTime& o) const {
   num /= g;
   den /= g;
   SoundTime r;
-  if (den > kMaxDen) {
+  const i128 kMaxNum = static_cast<i128>(1) << 62;
+  if (den > kMaxDen || num > kMaxNum || num < -kMaxNum) {
     // Round to the nearest picosecond.
     i128 pico = floor_div(num * kPico * 2 + den, den * 2);
     r.num_ = static_cast<int64_t>(pico);

@@ -1,0 +1,294 @@
+// Save score and load score: the score file writer and reader with their
+// progress display, the files they touch and the taking over of a loaded
+// score.
+#include "files/SAVELOAD.h"
+
+#include <cstdio>
+
+#include "files/errors.h"
+#include "files/tempfile.h"
+#include "platform/files.h"
+#include "platform/sjis.h"
+
+namespace zef {
+
+namespace {
+
+// ---- the progress display shared by saving and loading ----
+
+// The bar frame at the foot of the message area.
+constexpr int kBarLeft = 377, kBarTop = 343, kBarBottom = 347, kBarWidth = 222;
+
+void draw_progress_frame(pf::Screen& s) {
+  s.fill_box(374, 341, 376, 349, 6);
+  s.fill_box(600, 341, 602, 349, 6);
+  s.fill_box(376, 341, 600, 349, 8);
+  s.box(376, 341, 600, 349, 6);
+}
+
+void erase_progress(pf::Screen& s) { s.fill_box(374, 341, 602, 349, 12); }
+
+// done x 222 / total to the nearest whole pixel, halves to even, never past
+// the end of the frame.
+int progress_width(long long done, long long total) {
+  if (total <= 0) return 0;
+  long long num = done * kBarWidth;
+  long long q = num / total, r = num % total;
+  if (2 * r > total || (2 * r == total && q % 2 == 1)) ++q;
+  return static_cast<int>(q < kBarWidth ? q : kBarWidth);
+}
+
+// Fills the bar up to width w, drawing only what is new.
+class ProgressBar {
+ public:
+  explicit ProgressBar(pf::Screen& s) : s_(s) {}
+  void fill_to(int w) {
+    if (w <= drawn_) return;
+    s_.fill_box(kBarLeft + (drawn_ < 0 ? 0 : drawn_), kBarTop, kBarLeft + w, kBarBottom, 1);
+    drawn_ = w;
+  }
+
+ private:
+  pf::Screen& s_;
+  int drawn_ = -1;
+};
+
+std::string right_aligned(int n, int width) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%*d", width, n);
+  return buf;
+}
+
+// A cell as the running display shows it: "R   " for the empty cell.
+std::string shown_cell(const std::string& cell) {
+  if (cell == kEmptyCell) return "R   ";
+  std::string s = cell;
+  s.resize(4, ' ');
+  return s;
+}
+
+// The running bar, slot and cell fields of row 22 (captions drawn by the
+// dialog): bar at column 22, slot at 29, track 1 at 35, track 2 at 42.
+class RunningFields {
+ public:
+  explicit RunningFields(pf::Screen& s) : s_(s) {}
+  void bar(int n) { put(bar_, n, 22, 3); }
+  void slot(int n) { put(slot_, n, 29, 2); }
+  void cell(int track, const std::string& c) {
+    s_.print_at(22, track == 1 ? 35 : 42, shown_cell(c));
+  }
+
+ private:
+  // A number is printed only when it changes; the screen ends the same.
+  void put(int& shown, int n, int col, int width) {
+    if (shown == n) return;
+    shown = n;
+    s_.print_at(22, col, right_aligned(n, width));
+  }
+  pf::Screen& s_;
+  int bar_ = -1, slot_ = -1;
+};
+
+class SaveDisplay : public SaveWatcher {
+ public:
+  explicit SaveDisplay(Workspace& ws) : ws_(ws), bar_(ws.screen()), fields_(ws.screen()) {}
+  void bar_started(int bar, int last_bar) override {
+    bar_.fill_to(progress_width(bar, last_bar));
+    ws_.screen().colour(6);
+  }
+  void cell(int bar, int cell_pos, const std::string& c1, const std::string& c2) override {
+    fields_.bar(bar);
+    fields_.slot(cell_pos / 4);  // (4k + 1) / 4 rounded is k
+    if (!c1.empty()) fields_.cell(1, c1);
+    if (!c2.empty()) fields_.cell(2, c2);
+  }
+  void octave_edge() override { ws_.beep(); }
+
+ private:
+  Workspace& ws_;
+  ProgressBar bar_;
+  RunningFields fields_;
+};
+
+class LoadDisplay : public LoadWatcher {
+ public:
+  explicit LoadDisplay(Workspace& ws) : ws_(ws), bar_(ws.screen()), fields_(ws.screen()) {}
+  void checking(size_t done, size_t total) override {
+    int w = progress_width(static_cast<long long>(done), static_cast<long long>(total));
+    if (!checking_shown_) {
+      ws_.screen().colour(22);
+      ws_.screen().print_at(21, 68, pf::sj("● ﾁｪｯｸ中"));
+      checking_shown_ = true;
+    }
+    bar_.fill_to(w);
+  }
+  void parsing_started() override {
+    ws_.beep();
+    ws_.screen().print_at(21, 68, pf::sj("● 読込中"));
+    ws_.screen().colour(6);
+  }
+  void cell(int bar, int slot, int track, const std::string& c) override {
+    fields_.bar(bar);
+    fields_.slot(slot);
+    fields_.cell(track, c);
+  }
+
+ private:
+  Workspace& ws_;
+  ProgressBar bar_;
+  RunningFields fields_;
+  bool checking_shown_ = false;
+};
+
+// ---- saving ----
+
+void save_failed(Workspace& ws) {
+  pf::Screen& s = ws.screen();
+  ws.beep();
+  erase_progress(s);
+  s.colour(6);
+  s.print_at(22, 47, pf::sj("● パスが見つかりません"));
+  s.print_at(21, 67, std::string(9, ' '));
+  ws.pf.wait_key();
+  s.print_at(22, 48, std::string(31, ' '));
+}
+
+// ---- loading ----
+
+std::string padded(std::string s, size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+// Messages of row 22, column 14; each covers the 33 columns of the running
+// display's captions.
+std::string not_score_message() { return pf::sj("● BPLAYﾃﾞｰﾀ(MDC)ではありません  "); }
+std::string damaged_message() { return padded(pf::sj("● 曲ﾃﾞｰﾀが壊れているため読み込めません"), 33); }
+std::string truncated_message() {
+  return padded(pf::sj("● 300小節を超える部分は読み込みませんでした"), 33);
+}
+
+[[noreturn]] void load_error(int number) { throw RunTimeError{number, kErrAtScoreFileRead}; }
+
+// The new score takes the place of the old one.
+void take_over(Workspace& ws, const FileImage& file) {
+  const ScoreImage& img = file.score;
+  int last = static_cast<int>(img.bars.size());
+  for (int bar = 1; bar <= last; ++bar) {
+    const auto& b = img.bars[static_cast<size_t>(bar - 1)];
+    store_bar(ws.score, bar, b.first, b.second);
+    ws.score.key_signature[bar] = img.key_signature[bar];
+  }
+  // The editor keeps the bar after the last one ready to move into.
+  if (last < kMaxBar) {
+    const std::string& k = img.bars.back().first;
+    initialise_bar(ws.score, last + 1, beats_of(k), value_of(std::string_view(k).substr(1)));
+  }
+  for (int i = 0; i < 5; ++i) {
+    ws.tables.header[3 + i] = i < static_cast<int>(file.comments.size()) ? file.comments[i] : "";
+  }
+  ws.tables.lyrics = img.lyrics;
+  ws.tables.lyric_index = img.lyric_index;
+  ws.ed.last_bar = static_cast<int16_t>(last);
+  ws.ed.current_bar = static_cast<int16_t>(img.current_bar);
+}
+
+}  // namespace
+
+bool save_score(Workspace& ws) {
+  pf::Screen& s = ws.screen();
+  s.print_at(22, 48, std::string(31, ' '));
+  s.colour(22);
+  s.print_at(21, 67, pf::sj("● 保存中"));
+  draw_progress_frame(s);
+
+  std::string name = ws.tables.header[8] + ws.tables.header[1];
+  pf::LineWriter out;
+  if (!out.open(name)) {
+    save_failed(ws);
+    return false;
+  }
+  SaveDisplay display(ws);
+  ScoreText text{ws.score, ws.tables, ws.ed.last_bar, ws.ed.current_bar,
+                 value_of(ws.tables.header[2])};
+  out.raw(score_file_bytes(text, &display));
+  if (!out.close()) {
+    save_failed(ws);
+    return false;
+  }
+
+  ws.beep();
+  s.print_at(21, 67, std::string(9, ' '));
+  erase_progress(s);
+  s.colour(6);
+  s.show_cursor(false);
+  s.print_at(22, 47, pf::sj("● 保存完了しました"));
+  return true;
+}
+
+LoadResult load_score(Workspace& ws, const std::string& path, int file_octave_shift) {
+  pf::Screen& s = ws.screen();
+  LoadResult result;
+  result.current_bar = ws.ed.current_bar;
+  result.last_bar = ws.ed.last_bar;
+
+  std::string raw;
+  switch (read_whole_file(path, kMaxScoreFileBytes, raw)) {
+    case ReadStatus::Ok: break;
+    case ReadStatus::Missing: load_error(kErrFileNotFound);
+    case ReadStatus::Unreadable: load_error(kErrFileAccess);
+    case ReadStatus::TooLarge:
+      result.outcome = LoadOutcome::Damaged;
+      result.damage = Damage::TooLarge;
+      result.message = damaged_message();
+      s.colour(6);
+      s.print_at(22, 14, result.message);
+      return result;
+  }
+
+  // Pass 1 and 2: the comment lines, then the line breaks repaired into the
+  // temporary file, which pass 3 reads back.
+  FileImage file;
+  file.comments = comment_lines(raw);
+  draw_progress_frame(s);
+  LoadDisplay display(ws);
+  std::string repaired = repair_line_breaks(raw, &display);
+  std::string temp = ws.cfg.temppath + std::string(kTempFileName);
+  std::string checked;
+  switch (write_temp_file(ws.cfg.temppath, temp, repaired, checked)) {
+    case TempStatus::Ok: break;
+    case TempStatus::NoDirectory: throw RunTimeError{kErrPathNotFound, kErrAtTempFile};
+    default: throw RunTimeError{kErrFileAccess, kErrAtTempFile};
+  }
+  file.score = parse_score(checked, file_octave_shift, &display);
+
+  result.outcome = file.score.outcome;
+  result.damage = file.score.damage;
+  switch (file.score.outcome) {
+    case LoadOutcome::NotScore: result.message = not_score_message(); break;
+    case LoadOutcome::Damaged: result.message = damaged_message(); break;
+    case LoadOutcome::Truncated: result.message = truncated_message(); break;
+    case LoadOutcome::Loaded: break;
+  }
+  if (!result.replaced_score()) {
+    // The temporary file stays: it shows what the check made of the file.
+    s.colour(6);
+    s.print_at(22, 14, result.message);
+    return result;
+  }
+
+  take_over(ws, file);
+  ws.beep();
+  s.print_at(21, 68, std::string(9, ' '));
+  pf::delete_file(temp);
+  if (file.score.octave_edge) ws.beep();
+  if (!result.message.empty()) {
+    s.colour(6);
+    s.print_at(22, 14, result.message);
+  }
+  result.current_bar = ws.ed.current_bar;
+  result.last_bar = ws.ed.last_bar;
+  return result;
+}
+
+}  // namespace zef

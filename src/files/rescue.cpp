@@ -1,0 +1,29 @@
+// The rescue file: when the program must end while the score holds unsaved
+// changes, the score is written as an ordinary score file that the load
+// dialog can read back.
+#include <exception>
+
+#include "core/workspace.h"
+#include "files/SAVELOAD.h"
+#include "files/errors.h"
+#include "platform/files.h"
+
+namespace zef {
+
+std::string rescue_score(Workspace& ws) {
+  // Called on the way out of the program: it must not throw.
+  try {
+    // Shift 0: the notes are written where they stand in memory, so that a
+    // load with shift 0 gives back exactly this score.
+    ScoreText text{ws.score, ws.tables, ws.ed.last_bar, ws.ed.current_bar, 0};
+    std::string bytes = score_file_bytes(text);
+    for (const std::string* dir : {&ws.cfg.datapath, &ws.cfg.temppath}) {
+      std::string name = *dir + std::string(kRescueFileName);
+      if (pf::write_file(name, bytes)) return name;
+    }
+  } catch (const std::exception&) {
+  }
+  return "";
+}
+
+}  // namespace zef
