@@ -5,6 +5,7 @@
 #include <set>
 
 #include "files/SAVELOAD.h"
+#include "platform/files.h"
 #include "rig.h"
 
 namespace dialogs_test {
@@ -76,7 +77,9 @@ TEST(SaveDialog, BackupFileRules) {
     std::string saved_name = std::string(c.typed);
     if (saved_name.find('.') == std::string::npos) saved_name += ".MDC";
     EXPECT_EQ(read_bytes(rig.songs() / saved_name), score_bytes(rig)) << c.what;
-    if (c.backup && *c.backup) EXPECT_EQ(read_bytes(rig.songs() / "ZEFJQ.MDC"), c.backup) << c.what;
+    if (c.backup && *c.backup) {
+      EXPECT_EQ(read_bytes(rig.songs() / "ZEFJQ.MDC"), c.backup) << c.what;
+    }
     EXPECT_EQ(rig.ed.modified, 0) << c.what;
     EXPECT_EQ(rig.tables.header[1], saved_name.substr(0, saved_name.size() - 4))
         << "the field shows the name without its extension: " << c.what;
@@ -95,7 +98,9 @@ TEST(SaveDialog, DecliningTheQuestionWritesNothing) {
     zef::file_dialog(*rig.ws, kSaveMode);
     EXPECT_TRUE(files_in(rig.songs()).empty()) << answer;
     EXPECT_EQ(rig.ed.modified, 1) << answer;
-    if (std::string(answer) != "ESC") EXPECT_EQ(after_answer, std::string(31, ' ')) << answer;
+    if (std::string(answer) != "ESC") {
+      EXPECT_EQ(after_answer, std::string(31, ' ')) << answer;
+    }
   }
 }
 
