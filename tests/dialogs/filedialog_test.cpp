@@ -319,7 +319,7 @@ TEST(LoadDialog, FileThatIsNotAScoreKeepsTheScoreAndItsChanges) {
   EXPECT_EQ(rig.ed.modified, 1) << "the unsaved changes are still unsaved";
   EXPECT_EQ(rig.tables.header[1], "X.MDC");
   EXPECT_EQ(rig.tables.header[2], " 0");
-  EXPECT_EQ(rig.text(22, 14, 3), sj("● B")) << "the reader's notice is still visible";
+  EXPECT_EQ(rig.text(22, 14, 4), sj("● B")) << "the reader's notice is still visible";
 }
 
 TEST(LoadDialog, NoFilesNoticeThenThePathFromTheCurrentDirectory) {

@@ -57,10 +57,14 @@ TEST(MainMenu, HighlightMovesAndWraps) {
 }
 
 TEST(MainMenu, ShowsAllLabelsOverItsFrameAndRunsTheClock) {
+  // The clock runs while the menu waits, so it shows once a key is late.
   Rig rig("ESC");
+  rig.keys.empty_reads_before_each_key = 1;
+  rig.keys.empty_reads_left = 1;
   std::vector<std::string> labels;
   std::string clock;
-  rig.keys.on_key = [&](const std::string&) {
+  rig.keys.on_key = [&](const std::string& k) {
+    if (k != "\x1b") return;
     for (int n = 1; n <= zef::kMenuItems; ++n) {
       const zef::MenuItem& m = zef::menu_item(n);
       labels.push_back(rig.text(m.row, m.col, static_cast<int>(m.label.size())));

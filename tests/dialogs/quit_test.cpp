@@ -37,7 +37,7 @@ TEST(QuitDialog, ShowsItsNoticeAndMovesBetweenTheTwoChoices) {
   EXPECT_EQ(rig.exit_status([&] { zef::quit_dialog(*rig.ws); }), -1) << "ESC returns";
   EXPECT_EQ(choice, (std::vector<int>{0, 1, 0, 1, 0, 1}));
   EXPECT_EQ(notice, sj("● ZEF_jq.EXE を終了します"));
-  EXPECT_EQ(items, sj("● S:ｾｰﾌﾞ後終了   E:強制終了"));
+  EXPECT_EQ(items, sj("● S:ｾｰﾌﾞ後終了    E:強制終了 "));
 }
 
 TEST(QuitDialog, ChangesAskBeforeEnding) {
@@ -57,8 +57,10 @@ TEST(QuitDialog, ChangesAskBeforeEnding) {
   EXPECT_EQ(question, sj("● 終了していいですか (Y/N)"));
   EXPECT_EQ(notice_after, sj("● ZEF_jq.EXEを終了します") + std::string(7, ' '));
   EXPECT_EQ(rig.cell(21, 48).colour, 6);
-  EXPECT_EQ(choice_after, 1) << "the same choice stays selected";
+  EXPECT_EQ(choice_after, 0) << "the same choice stays selected";
   EXPECT_EQ(rig.text(22, 51, 12), sj("S:ｾｰﾌﾞ後終了")) << "both choices shown again";
+  EXPECT_EQ(rig.text(22, 67, 10), sj("E:強制終了"));
+  EXPECT_EQ(rig.text(22, 48, 2), sj("●"));
   EXPECT_EQ(rig.ed.modified, 1);
   EXPECT_EQ(rig.beeps(), 1) << "the question comes with a beep";
 }
