@@ -14,10 +14,16 @@ constexpr uint16_t kDotted = 0xAAAA;
 
 // A number as the turtle macro wants it after P: non-negative numbers carry
 // a leading blank where the sign would stand.
-std::string signed_text(int n) { return (n >= 0 ? " " : "") + std::to_string(n); }
+std::string signed_text(int n) {
+  std::string text = n >= 0 ? " " : "";
+  text.append(std::to_string(n));
+  return text;
+}
 
 std::string fill_suffix(int colour) {
-  return "P" + signed_text(colour) + "," + signed_text(colour);
+  std::string text = "P";
+  text.append(signed_text(colour)).append(",").append(signed_text(colour));
+  return text;
 }
 
 bool is_cursor_colour(int colour) {

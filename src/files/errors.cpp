@@ -16,7 +16,9 @@ namespace {
 // A number as the program has always printed it: a blank (or the minus
 // sign) before it and a blank after it.
 std::string signed_number(int n) {
-  return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -static_cast<long>(n) : n) + " ";
+  char buf[16];
+  std::snprintf(buf, sizeof buf, n < 0 ? "%d " : " %d ", n);
+  return buf;
 }
 
 std::string error_line(const RunTimeError& e) {

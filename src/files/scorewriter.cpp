@@ -102,9 +102,14 @@ class LyricFeed {
   }
   // After the bar's last byte: entries anchored at or past its end would
   // never meet a byte of their own; they go out here so that they and all
-  // the entries after them are kept.
-  void after_bar(int bar, int count) {
-    while (due(bar, [count](int pos) { return pos >= count; })) write_next();
+  // the entries after them are kept. After the last bar this also takes the
+  // entries anchored at the start of the bar after it, which is where a
+  // load puts lyric lines that follow the last bar's data.
+  void after_bar(int bar, int count, bool last) {
+    while (due(bar, [count](int pos) { return pos >= count; }) ||
+           (last && due(bar + 1, [](int pos) { return pos == 0; }))) {
+      write_next();
+    }
   }
 
  private:
@@ -236,7 +241,7 @@ std::string score_file_bytes(const ScoreText& in, SaveWatcher* watch) {
       }
       if (watch) watch->cell(bar, static_cast<int>(p), cells[1], cells[2]);
     }
-    lyrics.after_bar(bar, count);
+    lyrics.after_bar(bar, count, bar == last_bar);
     out += kCrLf;
 
     char key = key_letter(in.score.key_signature[bar]);

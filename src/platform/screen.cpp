@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -40,8 +41,8 @@ uint32_t text_rgb(int colour) {
 
 int image_words(int w, int h) {
   if (w <= 0 || h <= 0) return 2;
-  int bytes = 4 * h * ((w + 7) / 8);
-  return 2 + (bytes + 1) / 2;
+  long long bytes = 4LL * h * ((w + 7) / 8);
+  return static_cast<int>(std::min<long long>(2 + (bytes + 1) / 2, INT_MAX));
 }
 
 bool load_image_file(std::string_view bytes, ImageBuffer& buf, size_t max_words,

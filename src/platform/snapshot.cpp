@@ -2,6 +2,7 @@
 // picture a user sees and the shown graphics page by palette entry.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/font.h"
 #include "platform/screen.h"
 #include "platform/sjis.h"
 
@@ -19,7 +21,9 @@ namespace {
 std::string text_of_cell(const TextCell& c) {
   if (c.part == 2) return "";  // shown once, with its left half
   if (c.part == 1) return to_utf8(std::string{static_cast<char>(c.byte1), static_cast<char>(c.byte2)});
-  if (c.byte1 < 0x20 || c.byte1 == 0x7F) return " ";
+  // A byte with no character of its own shows blank, and is written so.
+  const uint8_t* glyph = narrow_glyph(c.byte1);
+  if (std::all_of(glyph, glyph + 16, [](uint8_t row) { return row == 0; })) return " ";
   return to_utf8(std::string(1, static_cast<char>(c.byte1)));
 }
 

@@ -31,15 +31,13 @@ struct Png {
   std::vector<std::vector<uint8_t>> rows;
 };
 
-Png read_png(const fs::path& p) {
+// Reads an open PNG file; an empty Png when libpng refuses it.
+Png read_png_file(FILE* f) {
   Png out;
-  FILE* f = std::fopen(p.c_str(), "rb");
-  if (!f) return out;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
     return Png{};
   }
   png_init_io(png, f);
@@ -57,6 +55,13 @@ Png read_png(const fs::path& p) {
     png_read_row(png, out.rows.back().data(), nullptr);
   }
   png_destroy_read_struct(&png, &info, nullptr);
+  return out;
+}
+
+Png read_png(const fs::path& p) {
+  FILE* f = std::fopen(p.c_str(), "rb");
+  if (!f) return Png{};
+  Png out = read_png_file(f);
   std::fclose(f);
   return out;
 }
@@ -77,12 +82,14 @@ TEST_F(Snapshot, TextLinesAreUtf8WithTrailingBlanksRemoved) {
   s.print_at(1, 1, pf::sj("● ZEF.GRH が見つかりません   "));
   s.print_at(24, 58, "\xEC");
   s.print_at(3, 10, pf::sj("ﾃﾝﾎﾟ設定"));
+  s.print_at(4, 1, std::string("a\x80\x0D\xA0" "b\x81", 6));  // bytes that show blank
   pf::write_snapshot(s, dir_.string(), "shot");
   auto txt = lines_of(dir_ / "shot.txt");
   ASSERT_EQ(txt.size(), 25u);
   EXPECT_EQ(txt[0], "● ZEF.GRH が見つかりません");
   EXPECT_EQ(txt[1], "");
   EXPECT_EQ(txt[2], "         ﾃﾝﾎﾟ設定");
+  EXPECT_EQ(txt[3], "a   b");
   EXPECT_EQ(txt[23], std::string(57, ' ') + "◆");
 }
 

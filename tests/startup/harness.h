@@ -75,6 +75,16 @@ inline RunResult run_program(const ScratchDir& dir, const std::string& keys, con
   return r;
 }
 
+// Runs the program with the given arguments as they stand; stdout and
+// stderr are kept in dir/out.txt.
+inline int run_with_args(const ScratchDir& dir, const std::string& args) {
+  const char* exe = std::getenv("ZEF_JQ");
+  if (!exe) return -1;
+  std::string cmd = "cd '" + dir.path().string() + "' && '" + exe + "' " + args + " > out.txt 2>&1";
+  int raw = std::system(cmd.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
 // The text screen of a snapshot as 25 rows (UTF-8, trailing blanks cut).
 inline std::vector<std::string> text_rows(const fs::path& txt) {
   std::vector<std::string> rows;

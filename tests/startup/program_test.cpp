@@ -195,5 +195,19 @@ TEST_F(Program, GeneralErrorLine) {
   }
 }
 
+TEST_F(Program, CommandLineMistakesEndWithStatusTwo) {
+  config_for(dir, "OFF");
+  const char* cases[] = {
+      "--headless --keys missing.keys --snap-dir snaps test.cfg",
+      "--headless --no-such-option test.cfg",
+  };
+  for (const char* args : cases) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(run_with_args(dir, args), 2);
+    EXPECT_FALSE(slurp(dir.path() / "out.txt").empty());  // it says why
+    EXPECT_FALSE(fs::exists(snap("end.txt")));
+  }
+}
+
 }  // namespace
 }  // namespace startup_test
