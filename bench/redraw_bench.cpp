@@ -72,7 +72,7 @@ BENCHMARK(BM_BarPageRedraw);
 void BM_CursorMove(benchmark::State& state) {
   Editor e;
   e.bar_page_redraw();
-  e.ed.accidental_mode = 1;
+  e.ed.accidental_mode = 0;  // a plain head: the fullest cursor to draw
   int step = 0;
   for (auto _ : state) {
     // Walk over the bar and the staff, as the arrow keys would.
@@ -91,7 +91,10 @@ BENCHMARK(BM_CursorMove);
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) ns_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    // Single runs, or the means of repeated ones.
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration ? r.repetitions <= 1 : r.aggregate_name == "mean")
+        ns_[r.run_name.function_name] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
