@@ -111,6 +111,41 @@ TEST(MainMenu, CommandRunsUnderItsHeadingAndClosesByRestoringWhenItReturns) {
   EXPECT_EQ(rig.ed.modified, 0);
 }
 
+TEST(MainMenu, CancelledJumpRestoresAndCompletedJumpLeavesOnSlotOne) {
+  struct Case {
+    const char* keys;
+    bool restored;
+    int bar;
+  } cases[] = {{"\"j\" ESC", true, 1}, {"\"J\" \"3\" RETURN", false, 3}};
+  for (const Case& c : cases) {
+    Rig rig(c.keys);
+    zef::initialise_bar(rig.score, 3, 4.0f, 120);
+    rig.ed.last_bar = 3;
+    rig.ed.cursor_slot = 9;
+    rig.ed.cursor_saved = 1;
+    paint_pattern(rig.screen());
+    const auto before = page_copy(rig.screen(), rig.screen().draw_page());
+    zef::main_menu(*rig.ws);
+    EXPECT_EQ(page_copy(rig.screen(), rig.screen().draw_page()) == before, c.restored) << c.keys;
+    EXPECT_EQ(rig.ed.current_bar, c.bar) << c.keys;
+    EXPECT_EQ(rig.ed.cursor_slot, c.restored ? 9 : 1) << c.keys;
+    EXPECT_EQ(rig.ed.cursor_saved, c.restored ? 1 : 0) << c.keys;
+  }
+}
+
+TEST(MainMenu, ItemsThatChangeTheScoreMarkItModifiedEvenWhenLeftWithEsc) {
+  struct Case {
+    const char* keys;
+    int modified;
+  } cases[] = {{"\"k\" ESC", 1}, {"\"n\" ESC", 1}, {"\"t\" ESC", 1}, {"\"j\" ESC", 0},
+               {"\"o\" ESC", 0}};
+  for (const Case& c : cases) {
+    Rig rig(c.keys);
+    zef::main_menu(*rig.ws);
+    EXPECT_EQ(rig.ed.modified, c.modified) << c.keys;
+  }
+}
+
 TEST(MainMenu, SaveDialogLeavesTheRedrawnEditor) {
   Rig rig("\"S\" ESC");
   rig.ed.cursor_saved = 1;
