@@ -245,7 +245,7 @@ std::vector<std::string> comment_lines(std::string_view file) {
 std::string repair_line_breaks(std::string_view file, LoadWatcher* watch) {
   CheckedReader in(file);
   std::string out;
-  out.reserve(file.size() + file.size() / 8 + 16);
+  out.reserve(file.size() + file.size() / 4 + 16);
   int previous = '\n';
   size_t total = file.size();
   while (!in.at_end()) {
