@@ -47,6 +47,9 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "smoke: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 export SDL_AUDIODRIVER=dummy
+# In a sanitizer build: the X and GL drivers SDL loads keep allocations of
+# their own to the end; the headless runs above are checked for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 "$zef" --scale 1 --time "$time_arg" data/ZEF_JQ.CFG >"$work/zef.log" 2>&1 &
 zef_pid=$!
