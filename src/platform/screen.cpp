@@ -338,12 +338,17 @@ void Screen::paint(int x, int y, int fill, int border) {
   }
   const auto b = static_cast<uint8_t>(border), f = static_cast<uint8_t>(fill);
   auto open = [&](int i) { return px[i] != b && (!marks || mark[i] != epoch); };
+  // The stack is sized by hand so that a run's first pixel can be pushed
+  // without a branch: every pixel is written, only a run start is kept.
   auto& seeds = fill_seeds_;
-  seeds.clear();
-  seeds.push_back(y * kScreenWidth + x);
-  while (!seeds.empty()) {
-    const int seed = seeds.back();
-    seeds.pop_back();
+  size_t n = 0;
+  auto room = [&seeds, &n](size_t more) {
+    if (seeds.size() < n + more) seeds.resize(2 * (n + more));
+  };
+  room(1);
+  seeds[n++] = y * kScreenWidth + x;
+  while (n > 0) {
+    const int seed = seeds[--n];
     if (!open(seed)) continue;
     const int row = seed - seed % kScreenWidth;
     int left = seed, right = seed;
@@ -351,12 +356,14 @@ void Screen::paint(int x, int y, int fill, int border) {
     while (right < row + kScreenWidth - 1 && open(right + 1)) ++right;
     std::fill(px + left, px + right + 1, f);
     if (marks) std::fill(mark + left, mark + right + 1, epoch);
+    room(2 * static_cast<size_t>(right - left + 1));
     for (int step : {-kScreenWidth, kScreenWidth}) {
       if (row + step < 0 || row + step >= kPixels) continue;
       bool in_run = false;
       for (int i = left + step; i <= right + step; ++i) {
-        bool o = open(i);
-        if (o && !in_run) seeds.push_back(i);
+        const bool o = open(i);
+        seeds[n] = i;
+        n += o && !in_run;
         in_run = o;
       }
     }
