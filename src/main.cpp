@@ -9,6 +9,7 @@
 
 #include "core/startup.h"
 #include "core/workspace.h"
+#include "export/export.h"
 #include "files/errors.h"
 #include "platform/backend.h"
 #include "platform/sjis.h"
@@ -87,13 +88,8 @@ int main(int argc, char** argv) {
   if (!opt) return 2;
 
   // ---- export modes: no window, no editor ----
-  // --export-wav and --export-midi are dispatched here to export_wav(*opt)
-  // and export_midi(*opt) of export/export.h once those exist; until then
-  // the program says so instead of opening the editor.
-  if (!opt->export_wav_in.empty() || !opt->export_midi_in.empty()) {
-    std::fprintf(stderr, "zef_jq: export is not available in this build\n");
-    return 2;
-  }
+  if (!opt->export_wav_in.empty()) return zef::export_wav(*opt);
+  if (!opt->export_midi_in.empty()) return zef::export_midi(*opt);
 
   std::unique_ptr<pf::Platform> machine;
   try {

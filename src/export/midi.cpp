@@ -67,9 +67,12 @@ std::string time_signature_event(float beats) {
   return meta(0x58, d);
 }
 
+// Microseconds per quarter note to the nearest whole one: tempo 35 is
+// 1 714 285 5/7 us, written 1 714 286.
 std::string tempo_event(int tempo) {
+  const uint32_t t = static_cast<uint32_t>(std::clamp(tempo, 4, 999));
   std::string d;
-  put_be(d, static_cast<uint32_t>(60000000 / std::max(tempo, 1)), 3);
+  put_be(d, (60000000u + t / 2) / t, 3);
   return meta(0x51, d);
 }
 
@@ -95,7 +98,12 @@ std::string lyric_event_text(const std::string& entry) {
   if (entry.size() < 6) return "";
   std::string text = entry.substr(1, entry.size() - 6);
   if (!text.empty() && text[0] == '$') text = text.size() >= 3 ? text.substr(3) : "";
-  return text;
+  // The blanks that centring puts around a line place it in the lyric
+  // frame; a karaoke player places lyrics itself. A blank byte is never
+  // the second byte of a Shift-JIS character, so trimming cannot split one.
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string score_to_midi(const Score& score, const FileTables& tables, int last_bar, int octave_shift) {

@@ -20,7 +20,8 @@ constexpr int kTicksPerSlot = kTicksPerQuarter / 8;
 int midi_note_of(const std::string& cell, int octave_shift);
 
 // The lyric text of a lyric entry as a lyric event carries it: without the
-// leading quote, the anchor and the display control ("$" + two digits).
+// leading quote, the anchor, the display control ("$" + two digits) and the
+// blanks that centring added around it.
 std::string lyric_event_text(const std::string& entry);
 
 // The whole file, bars 1..last_bar.

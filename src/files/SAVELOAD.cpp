@@ -3,8 +3,6 @@
 // score.
 #include "files/SAVELOAD.h"
 
-#include <cstdio>
-
 #include "files/errors.h"
 #include "files/tempfile.h"
 #include "platform/files.h"
@@ -53,10 +51,11 @@ class ProgressBar {
   int drawn_ = -1;
 };
 
+// n right-aligned in `width` columns (n is never negative here).
 std::string right_aligned(int n, int width) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%*d", width, n);
-  return buf;
+  std::string digits = std::to_string(n);
+  if (static_cast<int>(digits.size()) >= width) return digits;
+  return std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
 }
 
 // A cell as the running display shows it: "R   " for the empty cell.

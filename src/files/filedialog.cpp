@@ -202,12 +202,6 @@ class LoadDialog {
   std::string shift_;
 };
 
-// The list pattern lasts from one load dialog to the next; it starts empty.
-std::string& list_pattern() {
-  static std::string pattern;
-  return pattern;
-}
-
 void LoadDialog::show_entry(int i, int fg, int bg) {
   s_.colour(fg, bg);
   s_.print_at(list_row(i), list_column(i), list_entry_text(list_[static_cast<size_t>(i)]));
@@ -423,6 +417,11 @@ void LoadDialog::run() {
 }  // namespace
 
 // ------------------------------------------------------------- shared --
+
+std::string& list_pattern() {
+  static std::string pattern;
+  return pattern;
+}
 
 std::string number_text(int value) {
   return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);

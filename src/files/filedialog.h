@@ -43,6 +43,10 @@ void file_dialog_common_end(Workspace& ws);
 void negate_file_shift(FileTables& tables);
 
 // ---- the load dialog's file list ----
+
+// The pattern the load dialog lists, kept from one call to the next; empty
+// at program start, when it becomes DATAPATH + DATAFILE.
+std::string& list_pattern();
 constexpr int kMaxListIndex = 49;  // 50 names: five columns of ten
 using FileList = std::array<std::string, kMaxListIndex + 1>;
 

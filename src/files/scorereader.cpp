@@ -140,9 +140,15 @@ class Parser {
   }
 
   std::string decode(unsigned char b) {
+    if (b != 'R' && (b & 15) > 11) {
+      // No note of its own: the note before again, spelled as this bar
+      // spells it.
+      b = previous_;
+    } else {
+      previous_ = b;
+    }
     if (b == 'R') return kEmptyCell;
     int h1 = b >> 4, h2 = b & 15;
-    if (h2 > 11) return previous_;  // no note of its own: the one before again
     int octave = h1 - 7 + shift_;
     if (octave < 0 || octave > 8) {
       // The shift would leave the octaves a cell can hold; keep the note
@@ -153,7 +159,6 @@ class Parser {
     std::string cell = "O";
     cell += static_cast<char>('0' + octave);
     cell += key_ >= 0 ? kSharpNames[h2] : kFlatNames[h2];
-    previous_ = cell;
     return cell;
   }
 
@@ -217,7 +222,7 @@ class Parser {
   int key_ = 0;
   int saved_current_ = 0;
   int lyric_next_ = 1;
-  std::string previous_ = kEmptyCell;
+  unsigned char previous_ = 'R';  // the last byte that had a note (or rest) of its own
   bool truncated_ = false;
 };
 
@@ -240,7 +245,7 @@ std::vector<std::string> comment_lines(std::string_view file) {
 std::string repair_line_breaks(std::string_view file, LoadWatcher* watch) {
   CheckedReader in(file);
   std::string out;
-  out.reserve(file.size() + file.size() / 8 + 16);
+  out.reserve(file.size() + file.size() / 4 + 16);
   int previous = '\n';
   size_t total = file.size();
   while (!in.at_end()) {

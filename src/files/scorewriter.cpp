@@ -115,9 +115,7 @@ class LyricFeed {
  private:
   template <typename Pred>
   bool due(int bar, Pred position_ok) const {
-    if (index_ > kLyricEntries) return false;
-    Anchor a = anchor_of(tables_.lyrics[index_]);
-    return a.bar == bar && position_ok(a.position);
+    return index_ <= kLyricEntries && next_.bar == bar && position_ok(next_.position);
   }
   void write_next() {
     const std::string& entry = tables_.lyrics[index_];
@@ -126,11 +124,13 @@ class LyricFeed {
     out_.append(entry, 0, entry.size() - 5);
     out_ += kCrLf;
     ++index_;
+    if (index_ <= kLyricEntries) next_ = anchor_of(tables_.lyrics[index_]);
   }
 
   const FileTables& tables_;
   std::string& out_;
   int index_ = 1;
+  Anchor next_ = anchor_of(tables_.lyrics[1]);  // the anchor of the entry at index_
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "core/score.h"
 #include "core/workspace.h"
+#include "files/filedialog.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
@@ -43,7 +44,16 @@ struct BeepCounter : pf::Sound {
 struct WatchedKeys : pf::Keyboard {
   pf::Keyboard* inner = nullptr;
   std::function<void(const std::string& key)> on_key;
+  // Reads that find no key before each key of the script, as when the
+  // user is slow: the headless keyboard itself never makes anyone wait.
+  int empty_reads_before_each_key = 0;
+  int empty_reads_left = 0;
   std::string read() override {
+    if (empty_reads_left > 0) {
+      --empty_reads_left;
+      return "";
+    }
+    empty_reads_left = empty_reads_before_each_key;
     std::string k = inner->read();
     if (!k.empty() && on_key) on_key(k);
     return k;
@@ -97,6 +107,8 @@ struct Rig {
     keys.inner = platform->keys;
     platform->keys = &keys;
 
+    // Each rig is a fresh start of the program.
+    zef::list_pattern().clear();
     zef::fill_pitch_names(pitch);
     zef::initialise_bar(score, 1, 4.0f, 120);
     zef::initialise_bar(score, 2, 4.0f, 120);

@@ -1,95 +1,21 @@
-// The exported Standard MIDI File, read back by a small reader of its own
-// that knows nothing of how the writer works: chunks, delta times, events.
+// The exported Standard MIDI File, read back by the tests' own reader.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "core/score.h"
 #include "export/midi.h"
 #include "files/tables.h"
+#include "platform/sjis.h"
+#include "smf_reader.h"
 
 namespace {
 
-struct MidiEvent {
-  long tick;
-  int status;               // 0x80 / 0x90 with channel, or 0xFF for meta
-  int meta_type = -1;
-  std::string data;         // meta data or the two data bytes
-};
-
-struct MidiFile {
-  int format = -1, tracks = -1, division = -1;
-  std::vector<std::vector<MidiEvent>> track;
-};
-
-class Reader {
- public:
-  explicit Reader(const std::string& s) : s_(s) {}
-  uint32_t be(int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v = (v << 8) | byte();
-    return v;
-  }
-  uint32_t vlq() {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-      const int b = byte();
-      v = (v << 7) | (b & 0x7F);
-      if (!(b & 0x80)) return v;
-    }
-    throw std::runtime_error("variable length quantity too long");
-  }
-  int byte() {
-    if (pos_ >= s_.size()) throw std::runtime_error("past the end");
-    return static_cast<unsigned char>(s_[pos_++]);
-  }
-  std::string take(size_t n) {
-    if (pos_ + n > s_.size()) throw std::runtime_error("past the end");
-    std::string out = s_.substr(pos_, n);
-    pos_ += n;
-    return out;
-  }
-  size_t pos() const { return pos_; }
-
- private:
-  const std::string& s_;
-  size_t pos_ = 0;
-};
-
-MidiFile parse(const std::string& bytes) {
-  Reader r(bytes);
-  MidiFile f;
-  if (r.take(4) != "MThd" || r.be(4) != 6) throw std::runtime_error("no header");
-  f.format = static_cast<int>(r.be(2));
-  f.tracks = static_cast<int>(r.be(2));
-  f.division = static_cast<int>(r.be(2));
-  for (int t = 0; t < f.tracks; ++t) {
-    if (r.take(4) != "MTrk") throw std::runtime_error("no track chunk");
-    const size_t end = r.be(4) + r.pos();
-    std::vector<MidiEvent> events;
-    long tick = 0;
-    bool ended = false;
-    while (r.pos() < end) {
-      tick += r.vlq();
-      const int status = r.byte();
-      if (status == 0xFF) {
-        const int type = r.byte();
-        const std::string data = r.take(r.vlq());
-        events.push_back({tick, status, type, data});
-        if (type == 0x2F) ended = true;
-      } else if ((status & 0xE0) == 0x80) {
-        events.push_back({tick, status, -1, r.take(2)});
-      } else {
-        throw std::runtime_error("unexpected status byte");
-      }
-    }
-    if (!ended || r.pos() != end) throw std::runtime_error("track without its end");
-    f.track.push_back(events);
-  }
-  return f;
-}
+using smf::MidiEvent;
+using smf::MidiFile;
+using smf::of_kind;
+using smf::parse;
 
 // A fixture score: bar 1 4/4 at tempo 120 in G major with C4 for a quarter
 // and E4 for an eighth in track 1; bar 2 5/4 at tempo 96 with a note held
@@ -116,15 +42,6 @@ struct Fixture {
     tables.lyrics[3] = "\"$00" + std::string("2  ") + "40";
   }
 };
-
-std::vector<MidiEvent> of_kind(const std::vector<MidiEvent>& events, int status_or_meta) {
-  std::vector<MidiEvent> out;
-  for (const auto& e : events)
-    if ((status_or_meta < 0x100 && (e.status & 0xF0) == status_or_meta && e.status != 0xFF) ||
-        (status_or_meta >= 0x100 && e.status == 0xFF && e.meta_type == status_or_meta - 0x100))
-      out.push_back(e);
-  return out;
-}
 
 }  // namespace
 
@@ -208,4 +125,44 @@ TEST(MidiExport, OctaveShiftMovesEveryNote) {
   Fixture fx;
   const MidiFile f = parse(zef::score_to_midi(fx.score, fx.tables, 3, -1));
   EXPECT_EQ(static_cast<unsigned char>(of_kind(f.track[1], 0x90)[0].data[0]), 48);
+}
+
+TEST(MidiLyric, TextWithoutQuoteAnchorControlAndCentringBlanks) {
+  struct Case {
+    std::string entry, text;
+  };
+  const Case cases[] = {
+      {"\"Hello1  0 ", "Hello"},
+      {"\"$21Hello12 34", "Hello"},
+      {"\"$21" + std::string(15, ' ') + "Two words  3  8 ", "Two words"},
+      {"\"" + pf::sj("　さくら") + "2  4 ", pf::sj("　さくら")},  // a wide blank is text
+      {"\"$001  0 ", ""},
+      {"\"   1  0 ", ""},
+      {"\"1  0 ", ""},
+      {"1  0", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zef::lyric_event_text(c.entry), c.text) << c.entry;
+}
+
+// Tempos that do not divide a minute into whole microseconds are rounded,
+// so that a long score at tempo 35 drifts as little as it can.
+TEST(MidiExport, TempoInMicrosecondsPerQuarterToTheNearest) {
+  struct Case {
+    int tempo;
+    uint32_t micros;
+  };
+  const Case cases[] = {{120, 500000}, {35, 1714286}, {240, 250000}, {97, 618557}};
+  for (const Case& c : cases) {
+    zef::Score score;
+    zef::FileTables tables;
+    zef::store_bar(score, 1, zef::tempo_cell(c.tempo) + zef::fill_bar(2.0f),
+                   zef::tempo_cell(c.tempo) + zef::fill_bar(2.0f));
+    const auto tempos = of_kind(parse(zef::score_to_midi(score, tables, 1, 0)).track[0], 0x100 + 0x51);
+    ASSERT_EQ(tempos.size(), 1u);
+    const std::string& d = tempos[0].data;
+    ASSERT_EQ(d.size(), 3u);
+    const uint32_t got = (static_cast<unsigned char>(d[0]) << 16) | (static_cast<unsigned char>(d[1]) << 8) |
+                         static_cast<unsigned char>(d[2]);
+    EXPECT_EQ(got, c.micros) << "tempo " << c.tempo;
+  }
 }

@@ -2,6 +2,7 @@
 // fixtures/make_fixtures.py) and on files the writer made.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -223,6 +224,41 @@ TEST(ScoreReader, AtMost199LyricLinesAreKept) {
   EXPECT_EQ(img.lyric_index[1], 1);
   EXPECT_EQ(img.lyric_index[2], 200);  // its first lyric line was not kept
   EXPECT_EQ(img.lyric_index[3], 0);
+}
+
+// Inputs of the largest size a load accepts, each built to stress one pass.
+// The second is the bound for the program as built to run; an unoptimised
+// or sanitized build gets ten.
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+constexpr double kSecondsAllowed = 1.0;
+#else
+constexpr double kSecondsAllowed = 10.0;
+#endif
+
+TEST(ScoreReader, LargestInputsReadQuickly) {
+  const size_t n = kMaxScoreFileBytes;
+  std::string format = ";#@BPCMDT\r\nT120+L64\r\n";
+  std::vector<std::pair<const char*, std::string>> inputs = {
+      {"semicolons", std::string(n, ';')},
+      {"L after L", std::string(n, 'L')},
+      {"bare LFs", std::string(n, '\n')},
+      {"bytes 26", std::string(n, '\x1a')},
+      {"one long data line", format + std::string(n - format.size(), '\xb0')},
+      {"lyric lines", format},
+      {"tempo lines", format},
+  };
+  while (inputs[5].second.size() < n) inputs[5].second += ";\"x\r\nRR";
+  while (inputs[6].second.size() < n) inputs[6].second += "T99+\r\n";
+  for (auto& input : inputs) input.second.resize(n);
+  for (const auto& [name, bytes] : inputs) {
+    auto start = std::chrono::steady_clock::now();
+    FileImage img = read_score_bytes(bytes, 0);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, kSecondsAllowed) << name;
+    EXPECT_LE(img.score.bars.size(), 300u) << name;
+  }
+  EXPECT_EQ(read_score_bytes(inputs[4].second, 0).score.outcome, LoadOutcome::Truncated);
+  EXPECT_EQ(read_score_bytes(inputs[5].second, 0).score.lyrics[199].substr(0, 2), "\"x");
 }
 
 }  // namespace

@@ -194,6 +194,19 @@ TEST(LoadScore, TooManyBarsKeepsTheFirst300AndSaysSo) {
   EXPECT_EQ(r.row_text(22, 14), "● 300小節を超える部分は読み込みませんでした");
 }
 
+TEST(LoadScore, FileFarTooLargeIsRefusedUnread) {
+  Rig r;
+  three_bars(r);
+  Snapshot before(r);
+  write_bytes(r.dir.path / "songs/HUGE.MDC", std::string(kMaxScoreFileBytes + 1, 'R'));
+  LoadResult res = load_score(*r.ws, r.dir.prefix("songs") + "HUGE.MDC", 0);
+  EXPECT_EQ(res.outcome, LoadOutcome::Damaged);
+  EXPECT_EQ(res.damage, Damage::TooLarge);
+  EXPECT_TRUE(Snapshot(r) == before);
+  EXPECT_FALSE(fs::exists(r.dir.path / "tmp/ZEF_JQ.$$$"));
+  EXPECT_EQ(r.row_text(22, 14), "● 曲ﾃﾞｰﾀが壊れているため読み込めません");
+}
+
 TEST(LoadScore, FileSystemFailuresGoToTheErrorHandler) {
   Rig r;
   three_bars(r);

@@ -28,6 +28,17 @@ TEST(TextCells, ADoubleByteCharacterTakesTwoCells) {
   EXPECT_EQ(s.cursor_col(), 9);
 }
 
+TEST(TextCells, TheFullWidthSpaceIsOneCharacterOfTwoBlankCells) {
+  // The blank glyph of the full-width space must not be mistaken for a
+  // missing character (the menu label "S:保　存" holds one).
+  pf::Screen s;
+  s.print_at(20, 5, pf::sj("保　存"));
+  EXPECT_EQ(s.cell(20, 7).part, 1);
+  EXPECT_EQ(s.cell(20, 8).part, 2);
+  EXPECT_EQ(s.cell(20, 9).part, 1);
+  EXPECT_EQ(s.cursor_col(), 11);
+}
+
 TEST(TextCells, HalfWidthKatakanaAndByte236TakeOneCellEach) {
   pf::Screen s;
   std::string kana = pf::sj("ﾃﾝﾎﾟ");

@@ -14,11 +14,6 @@ namespace {
 
 constexpr int kOutOfKeys = 3;  // the harness ends a run whose keys are used up
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string config_for(const ScratchDir& dir, const std::string& title) {
   return dir.write("test.cfg", config_text({"SYSTPATH = " + dir.prefix() + "sys/",
                                             "DATAPATH = " + dir.prefix(), "ZEFTITLE = " + title}));
@@ -65,8 +60,15 @@ TEST_F(Program, StartScreenFrameLabelsAndPalette) {
   for (const Label& l : labels) {
     SCOPED_TRACE(testing::Message() << "label at " << l.row << "," << l.col);
     const int n = static_cast<int>(l.text.size());
-    EXPECT_EQ(rtrim(at(rows, l.row, l.col, l.text.size())), rtrim(l.text));
-    EXPECT_EQ(attrs[size_t(l.row - 1)].substr(size_t(l.col - 1), l.text.size()), std::string(l.text.size(), l.attr));
+    // The editing loop's first pass has printed the values into the gaps of
+    // the labels; the labels' own characters are what start-up drew.
+    const std::string shown = at(rows, l.row, l.col, l.text.size());
+    const std::string colours = attrs[size_t(l.row - 1)].substr(size_t(l.col - 1), l.text.size());
+    for (size_t i = 0; i < l.text.size(); ++i) {
+      if (l.text[i] == ' ') continue;
+      EXPECT_EQ(shown.substr(i, 1), l.text.substr(i, 1)) << "column " << l.col + int(i);
+      EXPECT_EQ(colours[i], l.attr) << "column " << l.col + int(i);
+    }
     // The box: 8 pixels of margin either side, the full height of the row.
     const int x1 = 8 * l.col - 16, x2 = 8 * l.col + 8 * n, y1 = 16 * l.row - 16, y2 = 16 * l.row - 1;
     EXPECT_EQ(gfx.at(x1, (y1 + y2) / 2), l.border);
@@ -77,7 +79,12 @@ TEST_F(Program, StartScreenFrameLabelsAndPalette) {
   }
   // "*･/: " at row 24, column 61: the half-width dot is one column.
   EXPECT_EQ(attrs[23].substr(60, 5), "33333");
-  EXPECT_EQ(rows[23].find("*･/:"), rows[23].find("S:") + 5);
+  // (Column 58 holds the accidental mode's mark, one column of one or more
+  // bytes in the snapshot's UTF-8.)
+  const size_t s_label = rows[23].find("S:");
+  const unsigned char mark = static_cast<unsigned char>(rows[23][s_label + 2]);
+  const size_t mark_bytes = mark < 0x80 ? 1 : mark < 0xE0 ? 2 : mark < 0xF0 ? 3 : 4;
+  EXPECT_EQ(rows[23].find("*･/:"), s_label + 4 + mark_bytes);
 
   // The screen frame: three outlines in palette 7 around a panel of 11.
   for (int x : {4, 5, 8}) EXPECT_EQ(gfx.at(x, 200), 7) << x;

@@ -106,7 +106,9 @@ int main(int argc, char** argv) {
   // Double-byte glyphs, deduplicated; index 0 is "no glyph".
   std::vector<std::vector<uint8_t>> wide{std::vector<uint8_t>(32, 0)};
   auto key = [](const std::vector<uint8_t>& g) { return std::string(g.begin(), g.end()); };
-  std::map<std::string, int> seen{{key(wide[0]), 0}};
+  // Index 0 means "no character"; a character whose glyph is blank (the
+  // full-width space) still gets an index of its own.
+  std::map<std::string, int> seen;
   std::vector<int> index;
   int missing = 0;
   for (int lead = 0; lead < 256; ++lead) {

@@ -80,7 +80,7 @@ void SdlKeyboard::on_key(const std::string& k) {
 
 std::string SdlKeyboard::read() {
   check_close();
-  p_.pump(0);
+  p_.pump_if_stale();
   check_close();
   if (queue_.empty()) return "";
   std::string k = queue_.front();
@@ -89,7 +89,7 @@ std::string SdlKeyboard::read() {
 }
 
 bool SdlKeyboard::key_waiting() {
-  p_.pump(0);
+  p_.pump_if_stale();
   return !queue_.empty();
 }
 
@@ -99,7 +99,7 @@ void SdlKeyboard::arm_traps(bool on) {
 }
 
 std::optional<Trap> SdlKeyboard::take_trap() {
-  p_.pump(0);
+  p_.pump_if_stale();
   auto t = trap_;
   trap_.reset();
   return t;

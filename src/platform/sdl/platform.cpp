@@ -1,6 +1,7 @@
 // The window: the 640 x 400 screen at an integer scale, letterboxed when
 // the window is resized, Alt+Enter or F11 for the full screen. A frame is
 // presented only when the screen model changed (or the window needs it).
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -8,6 +9,10 @@
 #include "platform/sdl/sdl.h"
 
 namespace pf::sdl {
+
+namespace {
+constexpr int kIdleWaitMs = 20;
+}
 
 SdlPlatform::Session::Session() {
   // The program handles SIGTERM and SIGHUP itself (close_request.h).
@@ -23,6 +28,7 @@ SdlPlatform::Session::~Session() { SDL_Quit(); }
 SdlPlatform::SdlPlatform(const Options& opt)
     : session_(),
       frame_(kScreenWidth * kScreenHeight),
+      next_(kScreenWidth * kScreenHeight),
       keyboard_(*this),
       sound_(*this),
       clock_(*this, opt.fixed_time.empty() ? std::nullopt : parse_fixed_time(opt.fixed_time)),
@@ -101,17 +107,43 @@ void SdlPlatform::handle(const SDL_Event& e) {
 
 void SdlPlatform::pump(int timeout_ms) {
   SDL_Event e;
-  if (timeout_ms > 0 && SDL_WaitEventTimeout(&e, timeout_ms)) handle(e);
-  while (SDL_PollEvent(&e)) handle(e);
+  // A wait that ends without an event has just looked at the queue; only
+  // an event calls for another look.
+  const bool look = timeout_ms <= 0 || SDL_WaitEventTimeout(&e, timeout_ms);
+  if (timeout_ms > 0 && look) handle(e);
+  while (look && SDL_PollEvent(&e)) handle(e);
   present(false);
+  sound_.rest_device();
+  last_pump_ = std::chrono::steady_clock::now();
+}
+
+void SdlPlatform::pump_if_stale() {
+  if (std::chrono::steady_clock::now() - last_pump_ >= std::chrono::milliseconds(2)) pump(0);
 }
 
 void SdlPlatform::present(bool force) {
   if (!force && !dirty_ && screen.generation() == shown_generation_) return;
   if (screen.generation() != shown_generation_) {
-    screen.compose(frame_.data());
-    SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
+    screen.compose(next_.data());
+    // Only the rows that changed go to the texture (the clock changes a
+    // few rows a second).
+    int top = 0, bottom = kScreenHeight - 1;
+    const auto row_same = [&](int y) {
+      return std::equal(next_.begin() + y * kScreenWidth, next_.begin() + (y + 1) * kScreenWidth,
+                        frame_.begin() + y * kScreenWidth);
+    };
+    if (!force) {
+      while (top <= bottom && row_same(top)) ++top;
+      while (bottom >= top && row_same(bottom)) --bottom;
+    }
+    if (top <= bottom) {
+      SDL_Rect r{0, top, kScreenWidth, bottom - top + 1};
+      SDL_UpdateTexture(texture_, &r, next_.data() + top * kScreenWidth, kScreenWidth * 4);
+      std::copy(next_.begin() + top * kScreenWidth, next_.begin() + (bottom + 1) * kScreenWidth,
+                frame_.begin() + top * kScreenWidth);
+    }
     shown_generation_ = screen.generation();
+    if (top > bottom && !dirty_) return;  // nothing visible changed
   }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -122,7 +154,10 @@ void SdlPlatform::present(bool force) {
 
 void SdlPlatform::idle() {
   check_close();
-  pump(10);
+  // Keys and window events end the wait at once; the limit only bounds how
+  // late a loop that waits for nothing but time (the clock field) looks
+  // again. Each wake-up costs a little CPU, so it is not shorter.
+  pump(kIdleWaitMs);
   check_close();
 }
 

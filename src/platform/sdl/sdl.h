@@ -66,16 +66,20 @@ class SdlSound : public Sound {
   void beep() override;
   void play(std::string_view mml) override;
   void stop() override;
-  bool has_device() const { return device_ != 0; }
+  // Closes the device after a few seconds without sound.
+  void rest_device();
 
  private:
   static void callback(void* self, Uint8* stream, int len);
   void fill(int16_t* out, int samples);
   int64_t queued();
   void push(const std::vector<int16_t>& samples);
+  bool open_device();
 
   SdlPlatform& p_;
   SDL_AudioDeviceID device_ = 0;
+  bool device_failed_ = false;
+  std::chrono::steady_clock::time_point last_sound_{};
   PlayInterpreter interp_;
   SoundTime stream_time_;  // since the queue last ran dry
   // Device mode: filled here, emptied by the callback (under the device lock).
@@ -112,6 +116,9 @@ class SdlPlatform : public Platform {
   // Handles pending events, waiting up to timeout_ms for the first one,
   // and presents the screen when it changed.
   void pump(int timeout_ms);
+  // The same, but only when the events were not just looked at: a poll
+  // loop reads and idles by turns, and one look per pass is enough.
+  void pump_if_stale();
   SdlKeyboard& keyboard() { return keyboard_; }
 
  private:
@@ -127,10 +134,12 @@ class SdlPlatform : public Platform {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  std::vector<uint32_t> frame_;
+  std::vector<uint32_t> frame_;  // what the texture holds
+  std::vector<uint32_t> next_;   // the screen model's latest picture
   uint64_t shown_generation_ = ~uint64_t{0};
   bool dirty_ = true;
   bool drop_keys_ = false;  // while an outside program runs
+  std::chrono::steady_clock::time_point last_pump_{};
   SdlKeyboard keyboard_;
   SdlSound sound_;
   SdlClock clock_;

@@ -21,7 +21,18 @@ SdlSound::SdlSound(SdlPlatform& p) : p_(p) {
   beep_.resize(kBeepSamples);
   for (int i = 0; i < kBeepSamples; ++i) beep_[i] = clip_sample(mix[i]);
   beep_pos_ = beep_.size();
+}
 
+SdlSound::~SdlSound() {
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+}
+
+// The device is opened when something is to be heard and closed again
+// after a few quiet seconds, so an idle editor keeps no audio thread
+// awake (and leaves the device to others).
+bool SdlSound::open_device() {
+  if (device_ != 0) return true;
+  if (device_failed_) return false;
   SDL_AudioSpec want{}, got{};
   want.freq = kSampleRate;
   want.format = AUDIO_S16SYS;
@@ -31,14 +42,26 @@ SdlSound::SdlSound(SdlPlatform& p) : p_(p) {
   want.userdata = this;
   if (SDL_WasInit(SDL_INIT_AUDIO) != 0) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
   if (device_ == 0) {
+    device_failed_ = true;
     std::fprintf(stderr, "zef_jq: no sound device (%s); playing silently\n", SDL_GetError());
-  } else {
-    SDL_PauseAudioDevice(device_, 0);
+    return false;
   }
+  music_.clear();
+  music_pos_ = 0;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
-SdlSound::~SdlSound() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+void SdlSound::rest_device() {
+  if (device_ == 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_sound_ < std::chrono::seconds(3)) return;
+  SDL_LockAudioDevice(device_);
+  const bool quiet = music_pos_ == music_.size() && beep_pos_ == beep_.size();
+  SDL_UnlockAudioDevice(device_);
+  if (!quiet) return;
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
 }
 
 void SdlSound::callback(void* self, Uint8* stream, int len) {
@@ -72,7 +95,8 @@ int64_t SdlSound::queued() {
 }
 
 void SdlSound::push(const std::vector<int16_t>& samples) {
-  if (device_ != 0) {
+  last_sound_ = std::chrono::steady_clock::now();
+  if (open_device()) {
     SDL_LockAudioDevice(device_);
     // Drop what was played, so a long run keeps the queue short.
     music_.erase(music_.begin(), music_.begin() + static_cast<std::ptrdiff_t>(music_pos_));
@@ -89,7 +113,8 @@ void SdlSound::push(const std::vector<int16_t>& samples) {
 }
 
 void SdlSound::beep() {
-  if (device_ == 0) return;
+  last_sound_ = std::chrono::steady_clock::now();
+  if (!open_device()) return;
   SDL_LockAudioDevice(device_);
   beep_pos_ = 0;
   SDL_UnlockAudioDevice(device_);

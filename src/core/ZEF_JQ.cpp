@@ -1,0 +1,312 @@
+// The editing loop: one pass draws the cursor and the status fields, waits
+// for a key and acts on it by the key table below.
+#include "core/ZEF_JQ.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/menu.h"
+#include "core/navigation.h"
+#include "core/noteentry.h"
+#include "core/score.h"
+#include "display/GAMEN.h"
+#include "help/DISPHELP.h"
+
+namespace zef {
+
+namespace {
+
+namespace key = pf::key;
+
+constexpr int kTopPosition = 19;      // the cursor stays inside O1E..O6A
+constexpr int kShiftedLimit = 13;     // ...and nearer the middle when shifted
+constexpr int kOctave = 7;
+constexpr int kMaxOctaveShift = 2, kMinOctaveShift = -1;
+
+int16_t i16(int v) { return static_cast<int16_t>(v); }
+std::string bar_text(int bar) { return std::to_string(bar); }
+std::string return_bar_text(int bar) { return " " + bar_text(bar); }
+
+struct Editor {
+  Workspace& ws;
+  EditState& ed;
+  HelpPosition& help;
+  const std::string& key;
+};
+
+// ---- note entry ----
+void enter_notes(Editor& e) {
+  int count = 0;
+  bool erase = false;
+  if (!note_entry_key(e.key, count, erase)) return;
+  e.ed.modified = 1;
+  note_entry(e.ws, count, erase, e.ws.pitch[e.ed.cursor_position],
+             e.ws.score.key_signature[e.ed.current_bar]);
+  e.ed.previous_cursor_slot = e.ed.cursor_slot;
+}
+
+// ---- octave shift: the cursor moves by octaves inside the staff, and the
+// shift changes only at its edges, one beep per change ----
+void octave_up(Editor& e) {
+  EditState& ed = e.ed;
+  if (ed.octave_shift < 0) {
+    ++ed.octave_shift;
+    e.ws.beep();
+    return;
+  }
+  if (ed.cursor_position + kOctave <= kTopPosition) {
+    ed.cursor_position = i16(ed.cursor_position + kOctave);
+    return;
+  }
+  e.ws.beep();
+  ++ed.octave_shift;
+  if (ed.octave_shift > kMaxOctaveShift) {
+    e.ws.beep();
+    ed.octave_shift = kMaxOctaveShift;
+  }
+}
+
+void octave_down(Editor& e) {
+  EditState& ed = e.ed;
+  if (ed.octave_shift > 0) {
+    --ed.octave_shift;
+    e.ws.beep();
+    return;
+  }
+  if (ed.cursor_position - kOctave >= -kTopPosition) {
+    ed.cursor_position = i16(ed.cursor_position - kOctave);
+    return;
+  }
+  e.ws.beep();
+  --ed.octave_shift;
+  if (ed.octave_shift < kMinOctaveShift) {
+    e.ws.beep();
+    ed.octave_shift = kMinOctaveShift;
+  }
+}
+
+// ---- paging ----
+void page_down(Editor& e) {
+  next_bar(e.ws);
+  redraw_steps(e.ws, {6, 7});
+}
+
+void page_up(Editor& e) {
+  const int bar = e.ed.current_bar;
+  previous_bar(e.ws);
+  // In bar 1 nothing was redrawn: drawing the notes again over the page
+  // would put the other track's glyphs in front of the current track's.
+  if (e.ed.current_bar != bar) redraw_steps(e.ws, {6, 7});
+}
+
+// ---- accidental mode ----
+void cycle_accidental(Editor& e) {
+  // 0 (key signature) -> 1 (sharp) -> 2 (natural) -> -1 (flat) -> 0
+  int16_t& m = e.ed.accidental_mode;
+  m = m == 0 ? 1 : m == 1 ? 2 : m == 2 ? -1 : 0;
+}
+void sharp(Editor& e) { e.ed.accidental_mode = 1; }
+void flat(Editor& e) { e.ed.accidental_mode = -1; }
+void natural(Editor& e) { e.ed.accidental_mode = 2; }
+void follow_key(Editor& e) { e.ed.accidental_mode = 0; }
+
+// ---- display and tracks ----
+void toggle_other_track(Editor& e) {
+  e.ed.other_track_display = i16(1 - e.ed.other_track_display);
+  redraw_steps(e.ws, {3, 4, 5, 6, 7, 8});
+}
+
+void switch_track(Editor& e) {
+  e.ed.current_track = i16(e.ed.current_track == 1 ? 2 : 1);
+  redraw_steps(e.ws, {3, 4, 5, 2, 6, 7, 8});
+}
+
+// ---- bars by number: HOME, CTRL+HOME and the bookmarks ----
+void go_to_bar(Editor& e, int bar) {
+  e.ed.bookmarks[6] = return_bar_text(e.ed.current_bar);
+  e.ed.current_bar = i16(bar);
+  bar_page_redraw(e.ws);
+  e.ed.cursor_slot = 1;
+}
+
+void first_bar(Editor& e) { go_to_bar(e, 1); }
+void last_bar(Editor& e) { go_to_bar(e, e.ed.last_bar); }
+
+void set_bookmark(Editor& e) {
+  const int k = key::code_of(e.key) - (key::kShiftF1 - 1);
+  e.ed.bookmarks[k] = bar_text(e.ed.current_bar);
+  std::string shown = e.ed.bookmarks[k];
+  shown.resize(3, ' ');
+  pf::Screen& s = e.ws.screen();
+  s.colour(6);
+  s.print_at(24, 7 * k, shown);
+}
+
+void jump_to_bookmark(Editor& e) {
+  const int k = key::code_of(e.key) - (key::kF1 - 1);
+  const int bar = value_of(e.ed.bookmarks[k]);
+  // An empty bookmark, or one left beyond the score by a deletion, does
+  // nothing.
+  if (bar < 1 || bar > e.ed.last_bar) return;
+  go_to_bar(e, bar);
+}
+
+// ---- slots ----
+int last_slot(const EditState& ed) { return slot_count(ed.beats); }
+
+void next_beat(Editor& e) {
+  int16_t& s = e.ed.cursor_slot;
+  const float beats = e.ed.beats;
+  if (s <= 8) s = 9;
+  else if (s <= 16) s = beats == 2.0f ? 16 : 17;
+  else if (s <= 24) s = beats == 2.5f ? 20 : beats == 3.0f ? 24 : 25;
+  else if (s <= 32) s = 32;
+}
+
+void beat_start(Editor& e) {
+  int16_t& s = e.ed.cursor_slot;
+  if (s >= 26) s = 25;
+  else if (s >= 18) s = 17;
+  else if (s >= 10) s = 9;
+  else s = 1;
+}
+
+void first_slot(Editor& e) { e.ed.cursor_slot = 1; }
+void final_slot(Editor& e) { e.ed.cursor_slot = i16(last_slot(e.ed)); }
+void slot_8(Editor& e) { e.ed.cursor_slot = 8; }
+void slot_16(Editor& e) { e.ed.cursor_slot = 16; }
+void slot_24(Editor& e) {
+  if (e.ed.beats > 2.5f) e.ed.cursor_slot = 24;  // 3/4 and 4/4 only
+}
+
+// ---- the cursor ----
+void cursor_up(Editor& e) {
+  EditState& ed = e.ed;
+  ed.cursor_position = i16(std::min(ed.cursor_position + 1, kTopPosition));
+  if (ed.octave_shift == -1 && ed.cursor_position > -kShiftedLimit) {
+    e.ws.beep();
+    ed.cursor_position = -kShiftedLimit;
+  }
+}
+
+void cursor_down(Editor& e) {
+  EditState& ed = e.ed;
+  ed.cursor_position = i16(std::max(ed.cursor_position - 1, -kTopPosition));
+  if (ed.octave_shift >= 1 && ed.cursor_position < kShiftedLimit) {
+    e.ws.beep();
+    ed.cursor_position = kShiftedLimit;
+  }
+}
+
+void cursor_right(Editor& e) {
+  ++e.ed.cursor_slot;
+  if (e.ed.cursor_slot > last_slot(e.ed)) page_down(e);
+}
+
+void cursor_left(Editor& e) {
+  --e.ed.cursor_slot;
+  if (e.ed.cursor_slot >= 1) return;
+  if (e.ed.current_bar == 1) {
+    e.ed.cursor_slot = 1;
+    e.ws.beep();
+  } else {
+    page_up(e);
+  }
+}
+
+// ---- menu and help ----
+void open_menu(Editor& e) { main_menu(e.ws); }
+
+void open_help(Editor& e) {
+  help_viewer(e.ws, e.help);
+  show_bar(e.ws, bar_text(e.ed.current_bar));
+}
+
+// ---- the key table: the first row that names the key wins ----
+struct KeyRow {
+  std::string_view characters;      // ordinary keys of the row
+  std::array<int, 6> codes;         // special key codes of the row, 0 = none
+  void (*act)(Editor&);
+};
+
+const KeyRow kKeyTable[] = {
+    {"\r1234567890 ", {key::kDel}, enter_notes},
+    {"*^", {}, octave_up},
+    {"/vV", {}, octave_down},
+    {"", {key::kRollDown}, page_down},
+    {"", {key::kRollUp}, page_up},
+    {"Ss", {}, cycle_accidental},
+    {"+", {}, sharp},
+    {"-", {}, flat},
+    {"=", {}, natural},
+    {"Oo", {}, follow_key},
+    {"Ww", {}, toggle_other_track},
+    {"", {key::kHome}, first_bar},
+    {"", {key::kCtrlHome}, last_bar},
+    {"", {84, 85, 86, 87, 88}, set_bookmark},
+    {"", {59, 60, 61, 62, 63, 64}, jump_to_bookmark},
+    {"J", {}, next_beat},
+    {"j", {}, beat_start},
+    {"Kk,", {}, first_slot},
+    {"Ll.", {}, final_slot},
+    {"", {65}, slot_8},
+    {"", {66}, slot_16},
+    {"", {67}, slot_24},
+    {"", {68}, final_slot},
+    {"", {key::kUp}, cursor_up},
+    {"", {key::kDown}, cursor_down},
+    {"", {key::kRight}, cursor_right},
+    {"\b", {key::kLeft}, cursor_left},
+    {"\t", {}, switch_track},
+    {"\x1b", {}, open_menu},
+    {"", {key::kHelp}, open_help},
+};
+
+bool row_names(const KeyRow& row, const std::string& k) {
+  const int code = key::code_of(k);
+  if (code > 0) return std::find(row.codes.begin(), row.codes.end(), code) != row.codes.end();
+  return k.size() == 1 && row.characters.find(k[0]) != std::string_view::npos;
+}
+
+}  // namespace
+
+void draw_first_bar_page(Workspace& ws) {
+  EditState& ed = ws.ed;
+  const int colour = ed.track_colour[ed.current_track];
+  draw_staff(ws.screen(), ed.beats, colour);
+  draw_key_signature(ws);
+  show_time_signature(ws);
+  draw_bar_position_bar(ws, colour);
+  draw_track_marker(ws.screen(), colour);
+  save_cursor_background(ws, ed.cursor_slot, ed.cursor_position);
+}
+
+void draw_cursor_and_status(Workspace& ws) {
+  EditState& ed = ws.ed;
+  move_cursor(ws);  // puts back the old square, saves the new one, draws
+  show_status(ws);
+  ed.previous_cursor_position = ed.cursor_position;
+  ed.previous_cursor_slot = ed.cursor_slot;
+}
+
+void act_on_key(Workspace& ws, const std::string& k, HelpPosition& help) {
+  Editor e{ws, ws.ed, help, k};
+  for (const KeyRow& row : kKeyTable) {
+    if (row_names(row, k)) {
+      row.act(e);
+      return;
+    }
+  }
+}
+
+void editing_loop(Workspace& ws) {
+  HelpPosition help;
+  for (;;) {
+    draw_cursor_and_status(ws);
+    act_on_key(ws, wait_key_with_clock(ws), help);
+  }
+}
+
+}  // namespace zef

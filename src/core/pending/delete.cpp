@@ -1,8 +1,0 @@
-// Not yet built: the menu item beeps and returns. Removed when the
-// command's own module defines command_delete.
-#include "core/commands.h"
-
-void zef::command_delete(Workspace& ws) {
-  ws.ed.cancel = 1;
-  ws.beep();
-}

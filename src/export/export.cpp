@@ -1,0 +1,91 @@
+#include "export/export.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "export/midi.h"
+#include "export/outputfile.h"
+#include "export/progress.h"
+#include "export/scoreinput.h"
+#include "export/wav.h"
+#include "platform/close_request.h"
+#include "platform/files.h"
+
+namespace zef {
+
+namespace {
+
+int fail(const std::string& file, const std::string& reason) {
+  std::fprintf(stderr, "zef_jq: %s: %s\n", file.c_str(), reason.c_str());
+  return 1;
+}
+
+// Reads the score and opens the output; false (with the message printed)
+// when either cannot be done.
+bool prepare(const std::string& in_path, const std::string& out_path, ExportInput& in,
+             OutputFile& out) {
+  if (const std::string why = read_export_input(in_path, in); !why.empty()) {
+    fail(in_path, why);
+    return false;
+  }
+  if (in.truncated)
+    std::fprintf(stderr, "zef_jq: %s: more than 300 bars; the first 300 are exported\n", in_path.c_str());
+  if (same_file(pf::host_path(in_path), out_path)) {
+    fail(out_path, "is the score file itself; choose another output name");
+    return false;
+  }
+  if (const std::string why = out.open(out_path); !why.empty()) {
+    fail(out_path, why);
+    return false;
+  }
+  return true;
+}
+
+int finish(OutputFile& out, const std::string& out_path) {
+  if (const std::string why = out.commit(); !why.empty()) return fail(out_path, why);
+  return 0;
+}
+
+}  // namespace
+
+int export_wav(const pf::Options& opt) {
+  const std::string& in_path = opt.export_wav_in;
+  const std::string& out_path = opt.export_wav_out;
+  ExportInput in;
+  OutputFile out;
+  if (!prepare(in_path, out_path, in, out)) return 1;
+
+  pf::SoundRecording rec;
+  record_test_play(in.score, in.last_bar, opt.export_shift, rec);
+
+  TerminalProgress bar(stderr, "zef_jq: " + out_path,
+                       ::isatty(STDERR_FILENO) == 1 && rec.total_samples() > kLongScoreSamples);
+  // A close request (SIGINT, SIGTERM, SIGHUP) is honoured between pieces so
+  // that the temporary file goes with it.
+  bool interrupted = false;
+  write_wav_pieces(rec, out, [&](int64_t done, int64_t total) {
+    if (pf::close_requested()) {
+      interrupted = true;
+      return false;
+    }
+    bar.update(done, total);
+    return true;
+  });
+  if (interrupted) return fail(out_path, "interrupted; nothing written");
+  // A failed write is reported by the commit.
+  return finish(out, out_path);
+}
+
+int export_midi(const pf::Options& opt) {
+  const std::string& in_path = opt.export_midi_in;
+  const std::string& out_path = opt.export_midi_out;
+  ExportInput in;
+  OutputFile out;
+  if (!prepare(in_path, out_path, in, out)) return 1;
+  out.write(score_to_midi(in.score, in.tables, in.last_bar, opt.export_shift));
+  return finish(out, out_path);  // a failed write is reported by the commit
+}
+
+}  // namespace zef

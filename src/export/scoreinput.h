@@ -1,0 +1,26 @@
+// The score file an export starts from, read by the same reader as the
+// editor's load, on a machine without a window or sound device.
+#pragma once
+
+#include <string>
+
+#include "core/score.h"
+#include "files/tables.h"
+
+namespace zef {
+
+struct ExportInput {
+  Score score;
+  FileTables tables;  // comment lines and the lyric table
+  int last_bar = 1;
+  bool truncated = false;  // more than 300 bars: the first 300 were taken
+};
+
+// Reads the score file `path` into `in` with file octave shift 0 (the
+// octaves as the file holds them). Returns "" on success, otherwise a short
+// English reason for standard error ("no such file", "not a score file ...").
+// The reader's temporary file lives in a private directory that is removed
+// afterwards.
+std::string read_export_input(const std::string& path, ExportInput& in);
+
+}  // namespace zef

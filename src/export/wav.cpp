@@ -1,0 +1,47 @@
+#include "export/wav.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "playback/playstring.h"
+
+namespace zef {
+
+void record_test_play(const Score& score, int last_bar, int play_shift, pf::SoundRecording& rec) {
+  rec.play(kDefaultLength);
+  last_bar = std::clamp(last_bar, 1, kMaxBar);
+  for (int bar = 1; bar <= last_bar; ++bar) {
+    const std::string& track1 = bar_string(score, bar, 1);
+    const std::string& track2 = bar_string(score, bar, 2);
+    const int cells = cell_count(track1);
+    for (int k = 0; k < cells; ++k) {
+      const Step step = convert_step(cell_of(track1, k), cell_of(track2, k), play_shift, RunKind::TestPlay);
+      if (!step.sounded) continue;
+      rec.play(step.track1.play);
+      rec.play(step.track2.play);
+    }
+  }
+}
+
+bool write_wav_pieces(const pf::SoundRecording& rec, OutputFile& out, const WavProgress& progress) {
+  const int64_t total = rec.total_samples();
+  if (!out.write(pf::wav_header(total))) return false;
+  std::vector<int16_t> samples(static_cast<size_t>(kWavPieceSamples));
+  std::string bytes;
+  for (int64_t at = 0; at < total; at += kWavPieceSamples) {
+    const int64_t n = std::min(kWavPieceSamples, total - at);
+    rec.render(at, n, samples.data());
+    bytes.resize(static_cast<size_t>(2 * n));
+    for (int64_t i = 0; i < n; ++i) {  // little-endian whatever the host
+      const uint16_t v = static_cast<uint16_t>(samples[static_cast<size_t>(i)]);
+      bytes[static_cast<size_t>(2 * i)] = static_cast<char>(v & 0xFF);
+      bytes[static_cast<size_t>(2 * i + 1)] = static_cast<char>(v >> 8);
+    }
+    if (!out.write(bytes)) return false;
+    if (progress && !progress(at + n, total)) return false;
+  }
+  return true;
+}
+
+}  // namespace zef

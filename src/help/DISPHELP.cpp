@@ -1,0 +1,145 @@
+// The help viewer: a window over the staff (text rows 6-23), thirteen lines
+// of the help file a page, the page counter and the keys in row 22.
+#include "help/DISPHELP.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "display/GAMEN.h"
+#include "files/config.h"
+#include "platform/files.h"
+#include "platform/sjis.h"
+
+namespace zef {
+
+namespace {
+
+constexpr int kFirstTextRow = 8;
+constexpr int kTextColumn = 5;
+// A help line printed from column 5 may use the row up to its last column.
+constexpr size_t kLineBytes = pf::kTextCols - kTextColumn + 1;
+
+std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+void clear_rows(pf::Screen& s, int first, int last, int column, int width) {
+  for (int row = first; row <= last; ++row) s.print_at(row, column, blanks(width));
+}
+
+// The longest prefix of at most n bytes that does not cut a double-byte
+// character in two.
+std::string clip(const std::string& sjis, size_t n) {
+  size_t i = 0;
+  while (i < sjis.size()) {
+    const size_t len = pf::is_lead_byte(static_cast<unsigned char>(sjis[i])) ? 2 : 1;
+    if (i + len > n) break;
+    i += len;
+  }
+  return sjis.substr(0, i);
+}
+
+std::string trimmed(const std::string& s) {
+  const size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+int page_of(int line) { return (line - 1) / kHelpPageLines + 1; }
+int page_count(int lines) { return (lines - 1) / kHelpPageLines + 1; }
+
+bool is_back_key(const std::string& key) {
+  if (key == std::string(1, pf::key::kBackSpace)) return true;
+  const int code = pf::key::code_of(key);
+  return code == pf::key::kRollUp || code == pf::key::kLeft || code == pf::key::kUp;
+}
+
+void show_missing_file(pf::Platform& p, const std::string& path) {
+  pf::Screen& s = p.screen;
+  constexpr int kColumn = 15;
+  s.colour(0);
+  s.print_at(10, kColumn, pf::sj("● ヘルプファイルが見つかりません"));
+  s.print_at(12, kColumn, pf::sj("● ZEF_JQ.CFG内の SYSTPATH と HELPFILE の項目を確認"));
+  s.print_at(13, kColumn, pf::sj("   してください"));
+  s.print_at(15, kColumn, pf::sj("● 現在のヘルプファイルのパス設定"));
+  // The path may be long; it keeps to the part of the row cleared below.
+  s.print_at(16, kColumn, clip("   " + path, 65));
+  s.print_at(20, kColumn, pf::sj("● 何かキーを押してください"));
+  p.wait_key();
+  clear_rows(s, 10, 20, kColumn, 65);
+}
+
+void show_page(pf::Screen& s, const std::vector<std::string>& lines, int first) {
+  const int n = static_cast<int>(lines.size());
+  clear_rows(s, 6, 21, 2, 78);
+  char counter[16];
+  std::snprintf(counter, sizeof counter, "%2d/%2d", page_of(first), page_count(n));
+  s.colour(1);
+  s.print_at(22, 68, pf::sj("【") + counter + pf::sj("】"));
+  s.colour(0);
+  for (int i = 0; i < kHelpPageLines && first + i <= n; ++i)
+    s.print_at(kFirstTextRow + i, kTextColumn, clip(lines[first + i - 1], kLineBytes));
+}
+
+}  // namespace
+
+std::vector<std::string> help_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (const std::string& line : pf::split_lines(text)) {
+    if (lines.size() >= static_cast<size_t>(kHelpMaxLines)) break;
+    if (trimmed(line) == ":") break;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void show_help(pf::Platform& p, const std::string& path, HelpPosition& position) {
+  pf::Screen& s = p.screen;
+  s.colour(7);
+  clear_rows(s, 20, 22, 5, 72);
+  s.print_at(13, 4, blanks(6));  // over the time-signature label
+  draw_frame(s, 6, 3, 23, 78, 7, 12);
+
+  std::optional<std::string> text;
+  if (!pf::first_file(path).empty()) text = pf::read_file(path);
+  if (!text) {
+    show_missing_file(p, path);
+    return;
+  }
+  s.colour(4);
+  s.print_at(22, 5, pf::sj("● ＨＥＬＰ"));
+  s.colour(1);
+  s.print_at(22, 17, pf::sj("● ↑↓:ﾍﾟｰｼﾞ変更 ● ESC:ﾍﾙﾌﾟ終了"));
+
+  const std::vector<std::string> lines = help_lines(*text);
+  const int n = static_cast<int>(lines.size());
+  if (!position.opened) position.line = 1;
+  position.opened = true;
+  // A help file that became shorter since the last opening starts over.
+  if (position.line < 1 || position.line > std::max(n, 1)) position.line = 1;
+
+  for (;;) {
+    show_page(s, lines, position.line);
+    const std::string key = p.wait_key();
+    if (key == std::string(1, pf::key::kEsc)) break;
+    if (is_back_key(key)) {
+      position.line = static_cast<int16_t>(position.line - kHelpPageLines);
+      if (position.line < 1)
+        position.line = static_cast<int16_t>((page_count(n) - 1) * kHelpPageLines + 1);
+    } else {
+      position.line = static_cast<int16_t>(position.line + kHelpPageLines);
+      if (position.line > n) position.line = 1;
+    }
+  }
+  s.colour(1);
+  clear_rows(s, 6, 23, 2, 78);
+}
+
+void help_viewer(Workspace& ws, HelpPosition& position) {
+  // The help file's name is read afresh each time, into a copy: the rest of
+  // the program keeps the configuration it started with.
+  Config fresh = ws.cfg;
+  read_configuration(fresh);
+  show_help(ws.pf, fresh.systpath + fresh.helpfile, position);
+}
+
+}  // namespace zef

@@ -1,0 +1,173 @@
+#include "playback/lyricsteps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/score.h"
+#include "playback/fieldtext.h"
+
+namespace zef {
+
+namespace {
+
+constexpr int kPreviewRow = 18, kStampedRow = 17;
+constexpr int kNumberColumn = 5, kLineColumn = 12, kLineWidth = 64;
+constexpr int kCentringWidth = 35;
+constexpr char kQuote = '"';
+
+// The control digits of a "$" entry. The colour digit counts blue 1,
+// green 2, red 4 (the text colours number them blue 1, red 2, green 4);
+// the attribute digit's bit 0 asks for the emphasised variant and its
+// bit 1 for reversed colours, which wins.
+constexpr int kColourOfDigit[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+enum class Attribute { None, Emphasis, Reversed };
+constexpr Attribute kAttributeOfDigit[8] = {
+    Attribute::None,     Attribute::Emphasis, Attribute::Reversed, Attribute::Emphasis,
+    Attribute::None,     Attribute::Emphasis, Attribute::Reversed, Attribute::Emphasis};
+constexpr int kEmphasis = 16;
+
+int digit(char c) { return (c >= '0' && c <= '7') ? c - '0' : -1; }
+
+std::string trim_blanks(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && s[a] == ' ') ++a;
+  while (b > a && s[b - 1] == ' ') --b;
+  return std::string(s.substr(a, b - a));
+}
+
+std::string stamp_number(int index) { return "(" + number_field(index, 3) + ")"; }
+
+void file_entry(FileTables& tables, StampState& stamp, int bar, const std::string& entry) {
+  tables.lyrics[stamp.index] = entry;
+  if (bar >= 1 && bar <= kMaxBar && tables.lyric_index[bar] == 0) {
+    tables.lyric_index[bar] = static_cast<int16_t>(stamp.index);
+  }
+  ++stamp.index;
+}
+
+}  // namespace
+
+LyricAnchor anchor_of(std::string_view entry) {
+  if (entry.size() < kAnchorLength) return {};
+  const std::string_view anchor = entry.substr(entry.size() - kAnchorLength);
+  return {value_of(anchor.substr(0, 3)), value_of(anchor.substr(3, 2))};
+}
+
+std::string anchor_text(int bar, int position) {
+  return left_number(bar, 3) + left_number(position, 2);
+}
+
+LyricLook look_of(std::string_view entry) {
+  LyricLook look;
+  std::string_view text = entry.empty() ? entry : entry.substr(1);
+  if (!text.empty() && text[0] == '$') {
+    const int c = text.size() > 1 ? digit(text[1]) : -1;
+    const int a = text.size() > 2 ? digit(text[2]) : -1;
+    if (c >= 0) look.colour = kColourOfDigit[c];
+    const Attribute attr = a >= 0 ? kAttributeOfDigit[a] : Attribute::None;
+    if (attr == Attribute::Emphasis) look.colour += kEmphasis;
+    look.reversed = attr == Attribute::Reversed;
+    text = text.size() > 3 ? text.substr(3) : std::string_view{};
+  }
+  if (text.size() >= kAnchorLength) {
+    text.remove_suffix(kAnchorLength);
+  } else {
+    text = {};
+  }
+  look.text = std::string(text);
+  if (look.reversed) {
+    look.background = look.colour;
+    look.colour = 0;
+  }
+  return look;
+}
+
+void lyric_display_step(pf::Screen& screen, const FileTables& tables, LyricDisplay& state,
+                        int bar, int position, int first_bar, DisplayCall call) {
+  // Bars whose entries the table could not hold show nothing.
+  if (bar >= 1 && bar <= kMaxBar && tables.lyric_index[bar] >= kLyricEntries) return;
+  if (call == DisplayCall::Start) {
+    // The first entry from the first bar of the run on is shown at once,
+    // even when its own anchor lies further on.
+    state = LyricDisplay{};
+    for (int b = std::max(first_bar, 1); b <= kMaxBar; ++b) {
+      if (tables.lyric_index[b] != 0) {
+        state.pointer = tables.lyric_index[b];
+        state.next = {bar, position};
+        break;
+      }
+    }
+  }
+  screen.colour(7);
+  auto entry_at = [&](int i) -> const std::string& {
+    static const std::string kNone;
+    return (i >= 1 && i <= kLyricEntries) ? tables.lyrics[i] : kNone;
+  };
+  if (LyricAnchor{bar, position} != state.next || entry_at(state.pointer).empty()) return;
+
+  const LyricLook look = look_of(entry_at(state.pointer));
+  screen.colour(look.colour, look.background);
+  screen.print_at(kLyricRow, kLyricColumn, fit_columns(look.text, kLyricWidth));
+  ++state.pointer;
+  state.next = anchor_of(entry_at(state.pointer));
+}
+
+std::string next_lyric_line(StampState& stamp) {
+  if (!stamp.file_open || stamp.file.eof()) return "";
+  std::string line = stamp.file.next_line();
+  // A DOS end-of-file mark ends the lyrics.
+  if (const size_t eof = line.find('\x1a'); eof != std::string::npos) {
+    line.resize(eof);
+    stamp.file_open = false;
+  }
+  return line;
+}
+
+std::string centred(std::string_view line) {
+  std::string prefix;
+  std::string_view rest = line;
+  if (!line.empty() && line[0] == '$') {
+    prefix = std::string(line.substr(0, 3));
+    rest = line.size() > 3 ? line.substr(3) : std::string_view{};
+  }
+  const std::string text = trim_blanks(rest);
+  // Half the room left over, halves rounded to the even number; a text
+  // wider than the room keeps no blanks in front.
+  const int room = kCentringWidth - static_cast<int>(text.size());
+  const int blanks = room > 0 ? static_cast<int>(std::nearbyint(room / 2.0)) : 0;
+  return prefix + std::string(blanks, ' ') + text;
+}
+
+bool lyric_stamp_step(pf::Platform& p, FileTables& tables, StampState& stamp, int bar,
+                      int position, StampCall call, const std::string& centring) {
+  pf::Screen& s = p.screen;
+  if (stamp.index < 1 || stamp.index > kLyricEntries) {
+    p.sound->beep();
+    return false;
+  }
+  const std::string blanks(kLineWidth, ' ');
+  if (call == StampCall::Blank) {
+    s.colour(7);
+    s.print_at(kStampedRow, kNumberColumn, "(   )");
+    s.print_at(kStampedRow, kLineColumn, blanks);
+    file_entry(tables, stamp, bar, kQuote + std::string("$00") + anchor_text(bar, position));
+    return true;
+  }
+
+  std::string entry = stamp.pending;
+  stamp.pending = next_lyric_line(stamp);
+  s.colour(1);
+  s.print_at(kPreviewRow, kLineColumn, blanks);
+  s.print_at(kPreviewRow, kNumberColumn, stamp_number(stamp.index + 1));
+  s.print_at(kPreviewRow, kLineColumn, first_bytes(stamp.pending, kLineWidth));
+
+  if (centring == kOn) entry = centred(entry);
+  s.colour(7);
+  s.print_at(kStampedRow, kLineColumn, blanks);
+  s.print_at(kStampedRow, kNumberColumn, stamp_number(stamp.index));
+  s.print_at(kStampedRow, kLineColumn, first_bytes(entry, kLineWidth));
+  file_entry(tables, stamp, bar, kQuote + entry + anchor_text(bar, position));
+  return true;
+}
+
+}  // namespace zef

@@ -1,0 +1,106 @@
+#include "playback/lyrictiming.h"
+
+#include "playback/fieldtext.h"
+#include "playback/playstring.h"
+#include "playback/runtraps.h"
+#include "platform/sjis.h"
+
+namespace zef {
+
+namespace {
+
+// The running display sits in the lyric input dialog's frame.
+constexpr int kStatusRow = 16;
+constexpr int kBarColumn = 50, kLocationColumn = 58, kTrack1Column = 64, kTrack2Column = 71;
+
+// The request left by the traps: one value, overwritten by each key.
+enum class Request { None, Line, Blank, Abort };
+
+Request request_of(pf::Trap t) {
+  switch (t) {
+    case pf::Trap::Esc: return Request::Abort;
+    case pf::Trap::Blank: return Request::Blank;
+    case pf::Trap::Return: return Request::Line;
+  }
+  return Request::None;
+}
+
+// Tempo cells are not counted: the position counts the note and empty
+// cells of both tracks passed in the bar, like the note bytes of a score
+// file.
+bool counts_position(const std::string& cell) { return cell.empty() || cell[0] != 'T'; }
+
+}  // namespace
+
+int lyric_timing_run(Workspace& ws, const LyricTimingSettings& settings,
+                     bool started_with_return, StampState& stamp) {
+  pf::Screen& s = ws.screen();
+  s.colour(6);
+  s.print_at(22, 50, pf::sj("● 歌詞入力中           "));
+  Request request = started_with_return ? Request::Line : Request::None;
+  int cancel = 0;
+  const int16_t remembered_bar = ws.ed.current_bar;
+  {
+    RunTraps traps(*ws.pf.keys);
+    ws.pf.sound->play(kDefaultLength);
+
+    int position = 0;
+    int bar = 1;
+    // The key check, made before each track's cell: stamps what was asked
+    // for since the last check. False when the run is to end at once.
+    auto key_check = [&] {
+      if (auto t = traps.take()) request = request_of(*t);
+      if (request == Request::Line) {
+        lyric_stamp_step(ws.pf, ws.tables, stamp, bar, position, StampCall::Line,
+                         settings.centring);
+        request = Request::None;
+      }
+      if (request == Request::Blank) {
+        lyric_stamp_step(ws.pf, ws.tables, stamp, bar, position, StampCall::Blank,
+                         settings.centring);
+        request = Request::None;
+      }
+      return request != Request::Abort;
+    };
+
+    cancel = 0;
+    for (bar = 1; bar <= ws.ed.last_bar && cancel == 0; ++bar) {
+      const auto [track1, track2] = read_bar(ws.score, bar);
+      position = 0;
+      const int cells = cell_count(track1);
+      for (int k = 0; k < cells; ++k) {
+        s.colour(6);
+        s.print_at(kStatusRow, kBarColumn, number_field(bar, 3));
+        s.print_at(kStatusRow, kLocationColumn, number_field(k, 2));
+        const std::string cell1 = cell_of(track1, k), cell2 = cell_of(track2, k);
+        if (!key_check()) {
+          cancel = 1;
+          break;
+        }
+        if (counts_position(cell1)) ++position;
+        if (!key_check()) {
+          cancel = 1;
+          break;
+        }
+        if (counts_position(cell2)) ++position;
+        const Step step =
+            convert_step(cell1, cell2, 0, RunKind::LyricTiming, settings.speed_percent);
+        if (step.sounded) {
+          ws.pf.sound->play(step.track1.play);
+          ws.pf.sound->play(step.track2.play);
+        }
+        s.colour(6);
+        s.print_at(kStatusRow, kTrack1Column, step.track1.display);
+        s.print_at(kStatusRow, kTrack2Column, step.track2.display);
+      }
+    }
+    if (cancel) ws.pf.sound->stop();
+  }
+  ws.ed.current_bar = remembered_bar;
+  // Blank what is left of the progress line, up to the end of the row.
+  s.colour(7);
+  s.print_at(22, 61, std::string(pf::kTextCols - 61 + 1, ' '));
+  return cancel;
+}
+
+}  // namespace zef

@@ -1,0 +1,63 @@
+// Turning the cells of a score into the short play strings that the sound
+// service understands. There is no music text for a bar or a score: every
+// cell becomes one string of its own, and the two tracks share each slot by
+// turns, track 1 for the first 64th note of the slot and track 2 for the
+// second. That is how two voices are heard through a service that sounds
+// one string at a time.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zef {
+
+// The two runs that sound the score differ only in how they treat tempo
+// cells and which octave shift they may use.
+enum class RunKind { TestPlay, LyricTiming };
+
+// Sent once at the start of every run: every note and rest that follows
+// lasts one 64th note at the current tempo, two of them to a slot.
+inline const std::string kDefaultLength = "L64";
+
+// Cell k (0 = the tempo cell) of a bar string; a cell beyond the end of the
+// string reads as an empty cell.
+std::string cell_of(std::string_view bar_string, int k);
+// Number of cells in a bar string, the tempo cell included.
+int cell_count(std::string_view bar_string);
+
+// The four spellings that the sound service does not know are written as
+// their neighbours: C flat, B sharp, E sharp and F flat. A note's octave is
+// held as a number because C flat of octave 0 lies in octave -1.
+struct Note {
+  int octave = 0;
+  char letter = 'C';
+  char mark = ' ';
+};
+// Parses a note cell "O" + octave digit + letter + mark; false for any
+// other cell, or a note cell that is not well formed.
+bool parse_note(std::string_view cell, Note& note);
+Note respell(Note note);
+
+// What the convert step gives for one track's cell.
+struct TrackStep {
+  std::string play;     // the play string ("" when the cell is not a note, tempo or rest)
+  std::string display;  // the 4-column text shown while the run goes on
+  bool blocks = false;  // a note outside the sounding octaves holds the step back
+};
+
+// The convert step for one step (one cell index) of a bar. `speed_percent`
+// matters only for the lyric timing run, which scales tempo cells by it
+// and never plays slower than tempo 35.
+struct Step {
+  TrackStep track1, track2;
+  bool sounded = true;  // false: neither string is sent and the step takes no time
+};
+TrackStep convert_cell(std::string_view cell, int play_shift, RunKind kind, int speed_percent);
+Step convert_step(std::string_view cell1, std::string_view cell2, int play_shift, RunKind kind,
+                  int speed_percent = 100);
+
+// A tempo cell scaled for the lyric timing run: T120 at 80 % is "T96",
+// anything at or below 35 is "T35 ".
+std::string scaled_tempo(std::string_view tempo_cell, int speed_percent);
+
+}  // namespace zef

@@ -1,0 +1,196 @@
+// The export modes through the real command line: the MIDI file of a
+// fixture score file read back by the tests' own reader, and what happens
+// to the output when the input or the output is bad.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sjis.h"
+#include "rig.h"
+#include "smf_reader.h"
+
+namespace {
+
+using export_test::fixture;
+using export_test::run_program;
+using export_test::ScratchDir;
+using smf::key_of;
+using smf::of_kind;
+
+constexpr int kMeta = 0x100;
+
+// tests/export/data/song.MDC: bar 1 4/4 tempo 120 in G major (track 1 C4 for
+// 8 slots and E4 for 4, track 2 F#3 from slot 25), bar 2 5/4 tempo 96 (the
+// F#3 held on to slot 4, B-flat 5 in slot 20), bar 3 3/4 in F major (A4
+// the whole bar); lyrics "Hello" at bar 1 position 0, "$32World" at 17, a
+// centred "$21 さくら" at bar 2 position 8 and the blank "$00" at bar 3.
+TEST(ExportMidiCommand, FixtureScoreFileReadsBackNotesTemposSignaturesAndLyrics) {
+  ScratchDir dir;
+  const auto run = run_program(dir, {"--export-midi", fixture("song.MDC"), dir / "song.mid"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const smf::MidiFile f = smf::parse(dir.read("song.mid"));
+  ASSERT_EQ(f.format, 1);
+  ASSERT_EQ(f.tracks, 3);
+  ASSERT_EQ(f.division % 8, 0);
+  const long slot = f.division / 8;
+  const long bar2 = 32 * slot, bar3 = bar2 + 20 * slot, end = bar3 + 24 * slot;
+
+  struct Meta {
+    int type;
+    long tick;
+    std::string data;
+  };
+  const std::vector<Meta> conductor = {
+      {0x51, 0, std::string("\x07\xA1\x20", 3)},     // 500 000 us a quarter: tempo 120
+      {0x51, bar2, std::string("\x09\x89\x68", 3)},  // 625 000 us: tempo 96
+      {0x58, 0, std::string("\x04\x02", 2)},
+      {0x58, bar2, std::string("\x05\x03", 2)},  // 5/8: the bar lasts 2.5 quarters
+      {0x58, bar3, std::string("\x03\x02", 2)},
+      {0x59, 0, std::string("\x01\x00", 2)},
+      {0x59, bar3, std::string("\xFF\x00", 2)},
+  };
+  for (int type : {0x51, 0x58, 0x59}) {
+    std::vector<Meta> want;
+    for (const auto& m : conductor)
+      if (m.type == type) want.push_back(m);
+    const auto got = of_kind(f.track[0], kMeta + type);
+    ASSERT_EQ(got.size(), want.size()) << "meta type " << type;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].tick, want[i].tick) << "meta type " << type << " #" << i;
+      EXPECT_EQ(got[i].data.substr(0, want[i].data.size()), want[i].data) << "meta type " << type << " #" << i;
+    }
+  }
+
+  struct Note {
+    int key;
+    long on, off;
+  };
+  const std::vector<std::vector<Note>> notes = {
+      {{60, 0, 8 * slot}, {64, 8 * slot, 12 * slot}, {82, bar2 + 19 * slot, bar3}, {69, bar3, end}},
+      {{54, 24 * slot, bar2 + 4 * slot}},
+  };
+  for (int t = 0; t < 2; ++t) {
+    const auto on = of_kind(f.track[1 + t], 0x90), off = of_kind(f.track[1 + t], 0x80);
+    ASSERT_EQ(on.size(), notes[t].size()) << "track " << t + 1;
+    ASSERT_EQ(off.size(), notes[t].size()) << "track " << t + 1;
+    for (size_t i = 0; i < notes[t].size(); ++i) {
+      EXPECT_EQ(key_of(on[i]), notes[t][i].key) << "track " << t + 1 << " note " << i;
+      EXPECT_EQ(key_of(off[i]), notes[t][i].key) << "track " << t + 1 << " note " << i;
+      EXPECT_EQ(on[i].tick, notes[t][i].on) << "track " << t + 1 << " note " << i;
+      EXPECT_EQ(off[i].tick, notes[t][i].off) << "track " << t + 1 << " note " << i;
+    }
+  }
+
+  const auto lyrics = of_kind(f.track[1], kMeta + 0x05);
+  const std::vector<std::pair<long, std::string>> want_lyrics = {
+      {0, "Hello"}, {17 * slot / 2, "World"}, {bar2 + 4 * slot, pf::sj("さくら")}, {bar3, ""}};
+  ASSERT_EQ(lyrics.size(), want_lyrics.size());
+  for (size_t i = 0; i < lyrics.size(); ++i) {
+    EXPECT_EQ(lyrics[i].tick, want_lyrics[i].first) << "lyric " << i;
+    EXPECT_EQ(lyrics[i].data, want_lyrics[i].second) << "lyric " << i;
+  }
+}
+
+TEST(ExportMidiCommand, ShiftMovesEveryNoteByOctaves) {
+  ScratchDir dir;
+  ASSERT_EQ(run_program(dir, {"--export-midi", fixture("song.MDC"), dir / "up.mid", "--shift", "2"}).status, 0);
+  const auto on = of_kind(smf::parse(dir.read("up.mid")).track[1], 0x90);
+  ASSERT_FALSE(on.empty());
+  EXPECT_EQ(key_of(on[0]), 60 + 24);
+}
+
+// A bad or missing score file: status 1, a message naming the file and the
+// trouble, and the old output exactly as it was, with nothing left beside it.
+TEST(ExportCommand, BadInputLeavesTheOldOutputUntouched) {
+  struct Case {
+    const char* name;
+    const char* input;     // file content; nullptr: no such file
+    const char* message;   // part of the message on standard error
+  };
+  const std::string header = ";\r\n;\r\n;\r\n;\r\n;\r\n; \x1a\r\n;#@BPCMDT01>precompressed MDT by BPLAY format\r\n";
+  const std::string not_score = "just some text\r\n";
+  const std::string bad_beat = header + "T120+L64\r\n;#7\r\n" + std::string(112, 'R') + "\r\n";
+  const std::string no_bars = header + "T120+L64\r\n;#4\r\nRRRR\r\n";
+  const Case cases[] = {
+      {"missing", nullptr, "no such file"},
+      {"not_score", not_score.c_str(), "not a score file"},
+      {"bad_beat", bad_beat.c_str(), "time signature"},
+      {"no_bars", no_bars.c_str(), "not one complete bar"},
+  };
+  for (const char* mode : {"--export-wav", "--export-midi"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(mode) + " " + c.name);
+      ScratchDir dir;
+      const std::string in = dir / (std::string(c.name) + ".MDC");
+      if (c.input) dir.write(std::string(c.name) + ".MDC", c.input);
+      dir.write("out", "OLD");
+      const auto before = dir.names();
+      const auto run = run_program(dir, {mode, in, dir / "out"});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find(in), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+      EXPECT_EQ(dir.read("out"), "OLD");
+      EXPECT_EQ(dir.names(), before);
+    }
+  }
+}
+
+TEST(ExportCommand, ADirectoryIsNoScoreFile) {
+  ScratchDir dir;
+  dir.write("songs/keep", "");
+  const auto run = run_program(dir, {"--export-midi", dir / "songs", dir / "out.mid"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("directory"), std::string::npos) << run.err;
+  EXPECT_FALSE(export_test::fs::exists(dir / "out.mid"));
+}
+
+// Outputs that cannot be written fail without touching anything, and an
+// export never replaces its own score file.
+TEST(ExportCommand, OutputsThatCannotBeWritten) {
+  for (const char* mode : {"--export-wav", "--export-midi"}) {
+    SCOPED_TRACE(mode);
+    ScratchDir dir;
+    const std::string song = export_test::slurp(fixture("song.MDC"));
+    const std::string in = dir.write("song.MDC", song);
+    dir.write("taken/keep", "");
+
+    auto run = run_program(dir, {mode, in, dir / "no/such/dir/out"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no/such/dir/out"), std::string::npos) << run.err;
+
+    run = run_program(dir, {mode, in, dir / "taken"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("directory"), std::string::npos) << run.err;
+
+    run = run_program(dir, {mode, in, in});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("score file itself"), std::string::npos) << run.err;
+    EXPECT_EQ(dir.read("song.MDC"), song);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"song.MDC", "taken"}));
+  }
+}
+
+// A good export replaces the old output with a plain file of the usual
+// permissions and leaves no temporary file behind.
+TEST(ExportCommand, GoodExportReplacesTheOldOutput) {
+  for (const char* mode : {"--export-wav", "--export-midi"}) {
+    SCOPED_TRACE(mode);
+    ScratchDir dir;
+    dir.write("out", "OLD");
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    const auto run = run_program(dir, {mode, fixture("song.MDC"), dir / "out"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string out = dir.read("out");
+    EXPECT_EQ(out.substr(0, 4), std::string(mode) == "--export-wav" ? "RIFF" : "MThd");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"out"});
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "out").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  }
+}
+
+}  // namespace

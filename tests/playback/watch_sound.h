@@ -1,0 +1,63 @@
+// A sound service that looks at the screen each time a play string is
+// sounded, then hands the string on to the machine's own sound service.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <optional>
+
+#include "platform/platform.h"
+
+namespace zef::testing {
+
+class WatchedSound : public pf::Sound {
+ public:
+  WatchedSound(pf::Platform& p, std::function<void(std::string_view)> on_play)
+      : platform_(p), inner_(*p.sound), on_play_(std::move(on_play)) {
+    platform_.sound = this;
+  }
+  ~WatchedSound() override { platform_.sound = &inner_; }
+  void beep() override { inner_.beep(); }
+  void play(std::string_view mml) override {
+    on_play_(mml);
+    inner_.play(mml);
+  }
+  void stop() override { inner_.stop(); }
+
+ private:
+  pf::Platform& platform_;
+  pf::Sound& inner_;
+  std::function<void(std::string_view)> on_play_;
+};
+
+}  // namespace zef::testing
+
+namespace zef::testing {
+
+// A keyboard that looks at the screen each time it hands the program a
+// key: what the user saw when pressing it.
+class WatchedKeys : public pf::Keyboard {
+ public:
+  WatchedKeys(pf::Platform& p, std::function<void(const std::string&)> on_key)
+      : platform_(p), inner_(*p.keys), on_key_(std::move(on_key)) {
+    platform_.keys = this;
+  }
+  ~WatchedKeys() override { platform_.keys = &inner_; }
+  std::string read() override {
+    std::string k = inner_.read();
+    if (!k.empty()) on_key_(k);
+    return k;
+  }
+  bool key_waiting() override { return inner_.key_waiting(); }
+  void arm_traps(bool on) override { inner_.arm_traps(on); }
+  std::optional<pf::Trap> take_trap() override { return inner_.take_trap(); }
+
+ private:
+  pf::Platform& platform_;
+  pf::Keyboard& inner_;
+  std::function<void(const std::string&)> on_key_;
+};
+
+}  // namespace zef::testing

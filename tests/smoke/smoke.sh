@@ -1,0 +1,88 @@
+#!/bin/bash
+# Runs the editor in a real SDL window on a virtual X display, types a
+# note and ESC with xdotool, and checks that the window shows what the
+# headless harness shows for the same keys: the start screen, then the
+# menu. Ends the program with SIGTERM, which must end it cleanly.
+#
+# usage: smoke.sh ZEF_JQ SOURCE_DIR      (exit 77: skipped)
+set -u
+zef=$1
+src=$2
+
+skip() {
+  if [ -n "${CI:-}" ]; then echo "smoke: $1 (required in CI)"; exit 1; fi
+  echo "smoke: skipped: $1"; exit 77
+}
+for tool in Xvfb xdotool import compare convert; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+zef_pid=
+cleanup() {
+  [ -n "$zef_pid" ] && kill "$zef_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work" || exit 1
+ln -s "$src/data" data
+time_arg="2024-01-01 12:00:00"
+
+# The expected pictures, from the headless harness.
+: > start.keys
+printf '"4" ESC\n' > menu.keys
+for name in start menu; do
+  "$zef" --headless --keys $name.keys --snap-dir ref_$name --time "$time_arg" data/ZEF_JQ.CFG \
+    >/dev/null 2>&1
+  [ -f ref_$name/end.png ] || { echo "smoke: the headless run gave no $name picture"; exit 1; }
+done
+
+# A free display number, chosen by the server.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "smoke: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+export SDL_AUDIODRIVER=dummy
+
+"$zef" --scale 1 --time "$time_arg" data/ZEF_JQ.CFG >"$work/zef.log" 2>&1 &
+zef_pid=$!
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name ZEF_JQ | head -n1)
+[ -n "$wid" ] || { echo "smoke: no window appeared"; cat "$work/zef.log"; exit 1; }
+
+# The clock runs differently in the two machines: hide its corner.
+masked() { convert "$1" -fill black -draw "rectangle 536,352,639,399" "$2"; }
+masked ref_start/end.png want_start.png
+masked ref_menu/end.png want_menu.png
+# Waits until the window shows the expected picture; a few pixels of
+# tolerance for nothing but what the mask may have missed.
+wait_for() {
+  local want=$1 seconds=$2 diff=none
+  for _ in $(seq $((seconds * 4))); do
+    if import -window "$wid" shot.png 2>/dev/null; then
+      masked shot.png shot_m.png
+      diff=$(compare -metric AE shot_m.png "$want" null: 2>&1 | cut -d' ' -f1)
+      if [ "${diff%.*}" -le 16 ] 2>/dev/null; then return 0; fi
+    fi
+    sleep 0.25
+  done
+  echo "smoke: the window never showed $want ($diff pixels differ)"
+  cp shot.png "${SMOKE_KEEP:-/tmp}/smoke_last_shot.png" 2>/dev/null
+  return 1
+}
+
+wait_for want_start.png 30 || exit 1
+xdotool windowfocus --sync "$wid" 2>/dev/null
+xdotool type --window "$wid" --delay 50 4
+xdotool key --window "$wid" Escape
+wait_for want_menu.png 10 || exit 1
+
+kill -TERM "$zef_pid"
+wait "$zef_pid"
+status=$?
+zef_pid=
+[ "$status" -eq 0 ] || { echo "smoke: SIGTERM ended the program with status $status"; exit 1; }
+echo "smoke: window, keys and picture as in the headless harness"
