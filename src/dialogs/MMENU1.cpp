@@ -219,6 +219,9 @@ void apply(Workspace& ws, const SettingsForm& f) {
       redraw_steps(ws, {3, 4});
       clear_message_area(ws.screen());
       redraw_steps(ws, {5, 6, 7});
+      // The notes were drawn anew against the new key: a note under the
+      // cursor may now carry another sign, so the saved square is stale.
+      ed.cursor_saved = 0;
       ed.cancel = 0;
       break;
     case Kind::Time:
