@@ -90,7 +90,8 @@ void show_label(pf::Screen& s, int item, bool highlighted) {
 }
 
 // The whole editing screen again, after the outside editor: frame, fixed
-// labels, the current bar (keeping the return bar) and bookmarks 1-5.
+// labels, the current bar and bookmarks 1-5. The bar is shown again the way
+// it is after help, so it also becomes the return bar.
 void rebuild_screen(Workspace& ws) {
   pf::Screen& s = ws.screen();
   s.colour(0, 0);
@@ -98,9 +99,7 @@ void rebuild_screen(Workspace& ws) {
   s.clear_graphics();
   draw_screen_frame(s);
   draw_fixed_labels(s);
-  std::string bar = std::to_string(ws.ed.current_bar);
-  ws.ed.current_bar = 0;
-  show_bar(ws, bar);
+  show_bar(ws, std::to_string(ws.ed.current_bar));
   s.colour(6);
   for (int k = 1; k <= 5; ++k) {
     std::string mark = ws.ed.bookmarks[k];
