@@ -94,8 +94,11 @@ void page_down(Editor& e) {
 }
 
 void page_up(Editor& e) {
+  const int bar = e.ed.current_bar;
   previous_bar(e.ws);
-  redraw_steps(e.ws, {6, 7});
+  // In bar 1 nothing was redrawn: drawing the notes again over the page
+  // would put the other track's glyphs in front of the current track's.
+  if (e.ed.current_bar != bar) redraw_steps(e.ws, {6, 7});
 }
 
 // ---- accidental mode ----

@@ -146,6 +146,30 @@ TEST(Paging, BarOneLimitsBeep) {
   EXPECT_EQ(r.ed.cursor_slot, 1);
 }
 
+TEST(Paging, RollUpInBarOneLeavesThePageAsItIs) {
+  // A sharp of track 2 just under a head of track 1 in the same slot: the
+  // head, of the current track, is drawn in front.
+  Rig r;
+  r.ed.cursor_slot = 5;
+  r.press("\t");
+  r.ed.cursor_position = -14;
+  r.press("+");
+  r.press("1");
+  r.press("\t");
+  r.ed.cursor_slot = 5;
+  r.ed.cursor_position = -13;
+  r.press("o");
+  r.press("1");
+  r.press("");
+  const int x = slot_x(5), y = position_y(-14);
+  EXPECT_EQ(r.pixel(x - 3, y - 6), 3);  // the sharp's stroke hidden by the head
+  EXPECT_EQ(r.pixel(x - 3, y + 6), 2);  // and seen below it
+  r.press(kRollUp);
+  r.press("");
+  EXPECT_EQ(r.counter.beeps, 1);
+  EXPECT_EQ(r.pixel(x - 3, y - 6), 3);
+}
+
 TEST(Paging, RightPastTheLastBarCreatesTheNextBars) {
   Rig r;
   initialise_bar(r.score, 1, 4.0f, 96);

@@ -2,6 +2,7 @@
 // state must be whole; every so often the picture on screen must be the one
 // a full redraw of the bar page gives. ZEF_STORM_KEYS sets the number of
 // keys (a few thousand by default), ZEF_STORM_SEED the seed.
+// ZEF_STORM_PICTURE_FROM=N compares the picture after every key from key N.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -104,8 +105,9 @@ testing::AssertionResult whole(const Rig& r, bool all_cells) {
 
 // The staff area as it is, with the cursor taken off, against a full redraw
 // of the same bar on a second machine. A note typed with a sharp, flat or
-// natural shows that sign until the page is drawn again, where the key
-// signature may say it instead: the columns of such slots are left out.
+// natural, or carried over from the bar before, shows the sign it was typed
+// with until the page is drawn again, where the key signature may say it
+// otherwise: the columns of such slots are left out.
 testing::AssertionResult picture_in_step(Rig& r, Rig& reference,
                                          const std::set<int>& typed_slots) {
   if (r.ed.cursor_saved == 1)
@@ -149,6 +151,9 @@ long env_number(const char* name, long fallback) {
 TEST(KeyStorm, ScoreStateAndPictureStayWhole) {
   const long count = env_number("ZEF_STORM_KEYS", 4000);
   const unsigned seed = static_cast<unsigned>(env_number("ZEF_STORM_SEED", 20260101));
+  // To find the key that put the picture out of step: compare after every
+  // key from this one on.
+  const long picture_every_key_from = env_number("ZEF_STORM_PICTURE_FROM", count);
   Rig r;
   Rig reference;
   // Start from bars of every layout; new bars take the layout of the last.
@@ -176,12 +181,14 @@ TEST(KeyStorm, ScoreStateAndPictureStayWhole) {
     if (new_page) typed_slots.clear();
     int count = 0;
     bool erase = false;
-    if (typed_sign && note_entry_key(k, count, erase) && !erase)
+    // A run carried over the bar line keeps the pitch of the bar it began
+    // in, which the next bar's key signature may spell otherwise.
+    if ((typed_sign || new_page) && note_entry_key(k, count, erase) && !erase)
       for (int slot = new_page ? 1 : from_slot; slot < r.ed.cursor_slot; ++slot)
         typed_slots.insert(slot);
     ASSERT_TRUE(whole(r, i % 64 == 63)) << "after key " << i << " (seed " << seed << "), recent keys" << recent;
     highest = std::max<int>(highest, r.ed.last_bar);
-    if (i % 64 == 63) {
+    if (i % 64 == 63 || i >= picture_every_key_from) {
       ASSERT_TRUE(picture_in_step(r, reference, typed_slots))
           << "after key " << i << " in bar " << r.ed.current_bar << " (seed " << seed
           << "), recent keys" << recent;

@@ -2,6 +2,8 @@
 // test can run the playback dialogs and runs in-process with a key script.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,7 +22,10 @@ namespace zef::testing {
 
 // A fresh directory under the build tree for one test's files.
 inline std::filesystem::path scratch_dir(const std::string& name) {
-  auto dir = std::filesystem::path(ZEF_BINARY_DIR) / "playback_scratch" / name;
+  // One folder per process: the cases of one parameterised test share a
+  // name and may run side by side.
+  auto dir = std::filesystem::path(ZEF_BINARY_DIR) / "playback_scratch" /
+             (name + "_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

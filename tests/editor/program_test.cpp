@@ -1,0 +1,99 @@
+// The built program driven by a key script, as a user would: the first bar
+// page, a run of notes over the bar line, the beep at the start of the score,
+// and the help viewer opened from the editor with the help file we ship.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files.h"
+
+namespace zef::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+  int status = -1;
+  fs::path dir;
+  std::vector<std::string> rows(const std::string& snap) const {
+    std::ifstream in(dir / (snap + ".txt"), std::ios::binary);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    out.resize(25);
+    return out;
+  }
+  std::string sound_log() const {
+    std::ifstream in(dir / "sound.log", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+ProgramRun run_program(const std::string& name, const std::string& keys) {
+  ProgramRun r;
+  r.dir = fs::path(ZEF_BINARY_DIR) / "editor_program" / name;
+  fs::remove_all(r.dir);
+  fs::create_directories(r.dir);
+  std::ofstream(r.dir / "keys.txt") << keys;
+  std::ofstream(r.dir / "test.cfg", std::ios::binary)
+      << "SYSTPATH = " << ZEF_SOURCE_DIR << "/data/\r\n"
+      << "DATAPATH = " << r.dir.string() << "/\r\nTEMPPATH = " << r.dir.string() << "/\r\n"
+      << "DATAFILE = *.MDC\r\nHELPFILE = ZEF_JQ.HLP\r\nZEFTITLE = OFF\r\n";
+  const std::string d = r.dir.string();
+  const std::string cmd = std::string("\"") + std::getenv("ZEF_JQ") + "\" --headless --keys \"" + d +
+                          "/keys.txt\" --snap-dir \"" + d + "\" --sound-log \"" + d +
+                          "/sound.log\" --time \"2026-01-02 03:04:05\" \"" + d + "/test.cfg\" > \"" +
+                          d + "/out.txt\" 2>&1";
+  const int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+class EditorProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("ZEF_JQ")) GTEST_SKIP() << "ZEF_JQ (the built program) is not set";
+  }
+};
+
+TEST_F(EditorProgram, NotesRunIntoTheNextBarAndTheStartBeeps) {
+  // LEFT at the first slot of bar 1 beeps; then 30 slots on, a run of 5.
+  const ProgramRun r = run_program("notes", "LEFT snap:start F10 LEFT LEFT UP UP \"5\" snap:after\n");
+  ASSERT_EQ(r.status, 3);  // the harness ends a run whose keys are used up
+  EXPECT_EQ(count_of(r.sound_log(), "BEEP"), 1u);
+  const auto start = r.rows("start");
+  EXPECT_NE(start[0].find("Lo: 1 Ba:  1/  1"), std::string::npos) << start[0];
+  EXPECT_NE(start[12].find("４／４"), std::string::npos);
+  // The run of 5 from slot 30 ends on slot 3 of the new bar 2.
+  const auto after = r.rows("end");
+  EXPECT_NE(after[0].find("O:4E"), std::string::npos) << after[0];
+  EXPECT_NE(after[0].find("Lo: 3 Ba:  2/  2"), std::string::npos) << after[0];
+  EXPECT_NE(after[23].find("W:ON"), std::string::npos) << after[23];
+}
+
+TEST_F(EditorProgram, HelpOpensOnTheEditorAndRemembersItsPage) {
+  const ProgramRun r = run_program("help", "HELP snap:first DOWN snap:second ESC HELP snap:again ESC\n");
+  ASSERT_EQ(r.status, 3);
+  const auto first = r.rows("first");
+  EXPECT_NE(first[21].find("【 1/ 7】"), std::string::npos) << first[21];
+  EXPECT_NE(first[7].find("【zef_jq の使い方  1】"), std::string::npos) << first[7];
+  EXPECT_NE(r.rows("second")[21].find("【 2/ 7】"), std::string::npos);
+  EXPECT_NE(r.rows("again")[21].find("【 2/ 7】"), std::string::npos);
+  // Back on the editor: the window's rows are clear, the status row is back.
+  const auto end = r.rows("end");
+  EXPECT_EQ(end[10].find("使い方"), std::string::npos);
+  EXPECT_NE(end[0].find("Lo: 1"), std::string::npos) << end[0];
+}
+
+}  // namespace
+}  // namespace zef::test
