@@ -155,7 +155,8 @@ Step act_on_key(Workspace& ws, SettingsForm& f, const std::string& k) {
 
   if (k == "\r") return Step::Confirm;
   if (k == "\x1b") {
-    if (f.kind == Kind::Time) ws.ed.cancel = 1;
+    // Nothing was redrawn: the menu puts back the picture it covered.
+    if (f.kind != Kind::Tempo) ws.ed.cancel = 1;
     return Step::Leave;
   }
   if (code == pf::key::kUp || code == pf::key::kDown) {
@@ -219,6 +220,9 @@ void apply(Workspace& ws, const SettingsForm& f) {
       redraw_steps(ws, {3, 4});
       clear_message_area(ws.screen());
       redraw_steps(ws, {5, 6, 7});
+      // The notes were drawn anew against the new key: a note under the
+      // cursor may now carry another sign, so the saved square is stale.
+      ed.cursor_saved = 0;
       ed.cancel = 0;
       break;
     case Kind::Time:

@@ -133,3 +133,13 @@ TEST_F(ColourDialog, EscapeKeepsTheColoursForTheRunOnly) {
   EXPECT_EQ(bench->platform->screen.palette(11), 0x115);
   EXPECT_EQ(*pf::read_file(colour_file), "BAKCOLOR = &H15\r\nTR1COLOR = &HDF\r\nTR2COLOR = &HF0\r\n");
 }
+
+TEST(KeyDialog, AppliedKeyRedrawsTheStaffSoTheSquareUnderTheCursorIsStale) {
+  // A note under the cursor may be drawn with another sign in the new key;
+  // putting the old square back would show the old glyph there.
+  auto b = score_of(3, 1, R"("#" RETURN "y")");
+  b->ed.cursor_saved = 1;
+  zef::key_signature_dialog(*b->ws);
+  EXPECT_EQ(b->score.key_signature[1], 1);
+  EXPECT_EQ(b->ed.cursor_saved, 0);
+}

@@ -3,9 +3,11 @@
 // ends, the sound log and the clock.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "platform/backend.h"
+#include "platform/close_request.h"
 #include "platform/sjis.h"
 #include "tempdir.h"
 
@@ -235,6 +237,18 @@ TEST(Headless, BadScriptOrUnwritableLogIsRefused) {
   EXPECT_THROW(pf::make_headless(opt, "RETURN\nNOPE"), std::runtime_error);
   opt.sound_log = dir / "no/such/dir/log";
   EXPECT_THROW(pf::make_headless(opt, ""), std::runtime_error);
+}
+
+TEST(Headless, TermAndHangUpSignalsEndWaitingCalls) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    Machine m("\"a\" \"b\"");
+    std::raise(sig);  // caught: the process goes on
+    EXPECT_THROW(m.p->keys->read(), pf::CloseRequested) << sig;
+    EXPECT_THROW(m.p->idle(), pf::CloseRequested) << sig;
+    EXPECT_THROW(m.p->sound->play("O2C "), pf::CloseRequested) << sig;
+    pf::reset_close_request();
+    EXPECT_EQ(m.p->keys->read(), "a");
+  }
 }
 
 }  // namespace
