@@ -25,6 +25,9 @@ enum class Close {
   Leave,               // the command redrew the editor
   LeaveUnlessCancelled,  // leave with the cursor on slot 1, or restore if cancelled
   Rebuild,             // the outside editor used the whole screen
+  // Restore if cancelled; otherwise the command redrew the staff under the
+  // menu, and the covered picture would bring back what it replaced.
+  RestoreUnlessRedrawn,
 };
 
 struct ItemAction {
@@ -40,12 +43,12 @@ const std::array<ItemAction, kMenuItems + 1> kActions{{
     {command_load, false, Close::Leave},                        // L
     {command_save, false, Close::Leave},                        // S
     {command_time_signature, true, Close::LeaveUnlessCancelled},  // N
-    {command_key_signature, true, Close::Restore},              // K
+    {command_key_signature, true, Close::RestoreUnlessRedrawn}, // K
     {command_tempo, true, Close::Restore},                      // T
     {command_jump, false, Close::LeaveUnlessCancelled},         // J
     {command_copy, true, Close::LeaveUnlessCancelled},          // C
     {command_delete, true, Close::LeaveUnlessCancelled},        // D
-    {command_clear, true, Close::Restore},                      // B
+    {command_clear, true, Close::RestoreUnlessRedrawn},         // B
     {command_paste, true, Close::LeaveUnlessCancelled},         // Y
     {command_test_play, false, Close::LeaveUnlessCancelled},    // P
     {command_last_bar, true, Close::LeaveUnlessCancelled},      // E
@@ -173,6 +176,12 @@ void main_menu(Workspace& ws) {
           ws.ed.cursor_saved = 0;
           ws.ed.cursor_slot = 1;
         }
+        return;
+      case Close::RestoreUnlessRedrawn:
+        if (ws.ed.cancel == 1)
+          close_by_restoring();
+        else
+          ws.ed.cursor_saved = 0;
         return;
       case Close::Rebuild:
         rebuild_screen(ws);
