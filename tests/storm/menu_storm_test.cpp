@@ -72,9 +72,7 @@ testing::AssertionResult whole(const zef::Score& score, const zef::EditState& ed
   }
   if (ed.cursor_position < -19 || ed.cursor_position > 19) bad << "cursor position " << ed.cursor_position << "; ";
   if (ed.current_track != 1 && ed.current_track != 2) bad << "track " << ed.current_track << "; ";
-  for (int k = 1; k <= 10; ++k) {
-    if (ed.paste.first < 0 || ed.paste.last - ed.paste.first > 10) bad << "paste range; ";
-  }
+  if (ed.paste.first < 0 || ed.paste.last - ed.paste.first > 10) bad << "paste range; ";
   if (bad.str().empty()) return testing::AssertionSuccess();
   return testing::AssertionFailure() << bad.str();
 }
