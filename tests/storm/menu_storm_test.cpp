@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "core/ZEF_JQ.h"
 #include "core/score.h"
 #include "core/workspace.h"
@@ -111,7 +113,8 @@ TEST(MenuStorm, EveryDialogKeepsTheScoreWhole) {
   const long count = env_number("ZEF_MENU_STORM_KEYS", 3000);
   const unsigned seed = static_cast<unsigned>(env_number("ZEF_MENU_STORM_SEED", 20261220));
 
-  const fs::path dir = fs::temp_directory_path() / ("zef_menu_storm_" + std::to_string(seed));
+  const fs::path dir = fs::temp_directory_path() /
+                       ("zef_menu_storm_" + std::to_string(seed) + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "sys");
   fs::create_directories(dir / "songs");
