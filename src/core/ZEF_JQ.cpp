@@ -25,6 +25,10 @@ constexpr int kShiftedLimit = 13;     // ...and nearer the middle when shifted
 constexpr int kOctave = 7;
 constexpr int kMaxOctaveShift = 2, kMinOctaveShift = -1;
 
+// The codes of the function keys f1..f10 and SHIFT+f1..f5.
+constexpr int f_key(int n) { return key::kF1 + n - 1; }
+constexpr int shift_f_key(int n) { return key::kShiftF1 + n - 1; }
+
 int16_t i16(int v) { return static_cast<int16_t>(v); }
 std::string bar_text(int bar) { return std::to_string(bar); }
 std::string return_bar_text(int bar) { return " " + bar_text(bar); }
@@ -135,7 +139,7 @@ void first_bar(Editor& e) { go_to_bar(e, 1); }
 void last_bar(Editor& e) { go_to_bar(e, e.ed.last_bar); }
 
 void set_bookmark(Editor& e) {
-  const int k = key::code_of(e.key) - (key::kShiftF1 - 1);
+  const int k = key::code_of(e.key) - shift_f_key(1) + 1;
   e.ed.bookmarks[k] = bar_text(e.ed.current_bar);
   std::string shown = e.ed.bookmarks[k];
   shown.resize(3, ' ');
@@ -145,7 +149,7 @@ void set_bookmark(Editor& e) {
 }
 
 void jump_to_bookmark(Editor& e) {
-  const int k = key::code_of(e.key) - (key::kF1 - 1);
+  const int k = key::code_of(e.key) - f_key(1) + 1;
   const int bar = value_of(e.ed.bookmarks[k]);
   // An empty bookmark, or one left beyond the score by a deletion, does
   // nothing.
@@ -245,16 +249,18 @@ const KeyRow kKeyTable[] = {
     {"Ww", {}, toggle_other_track},
     {"", {key::kHome}, first_bar},
     {"", {key::kCtrlHome}, last_bar},
-    {"", {84, 85, 86, 87, 88}, set_bookmark},
-    {"", {59, 60, 61, 62, 63, 64}, jump_to_bookmark},
+    {"",
+     {shift_f_key(1), shift_f_key(2), shift_f_key(3), shift_f_key(4), shift_f_key(5)},
+     set_bookmark},
+    {"", {f_key(1), f_key(2), f_key(3), f_key(4), f_key(5), f_key(6)}, jump_to_bookmark},
     {"J", {}, next_beat},
     {"j", {}, beat_start},
     {"Kk,", {}, first_slot},
     {"Ll.", {}, final_slot},
-    {"", {65}, slot_8},
-    {"", {66}, slot_16},
-    {"", {67}, slot_24},
-    {"", {68}, final_slot},
+    {"", {f_key(7)}, slot_8},
+    {"", {f_key(8)}, slot_16},
+    {"", {f_key(9)}, slot_24},
+    {"", {f_key(10)}, final_slot},
     {"", {key::kUp}, cursor_up},
     {"", {key::kDown}, cursor_down},
     {"", {key::kRight}, cursor_right},

@@ -25,6 +25,9 @@ enum class Close {
   Leave,               // the command redrew the editor
   LeaveUnlessCancelled,  // leave with the cursor on slot 1, or restore if cancelled
   Rebuild,             // the outside editor used the whole screen
+  // Restore if cancelled; otherwise the command redrew the staff under the
+  // menu, and the covered picture would bring back what it replaced.
+  RestoreUnlessRedrawn,
 };
 
 struct ItemAction {
@@ -40,12 +43,12 @@ const std::array<ItemAction, kMenuItems + 1> kActions{{
     {command_load, false, Close::Leave},                        // L
     {command_save, false, Close::Leave},                        // S
     {command_time_signature, true, Close::LeaveUnlessCancelled},  // N
-    {command_key_signature, true, Close::Restore},              // K
+    {command_key_signature, true, Close::RestoreUnlessRedrawn}, // K
     {command_tempo, true, Close::Restore},                      // T
     {command_jump, false, Close::LeaveUnlessCancelled},         // J
     {command_copy, true, Close::LeaveUnlessCancelled},          // C
     {command_delete, true, Close::LeaveUnlessCancelled},        // D
-    {command_clear, true, Close::Restore},                      // B
+    {command_clear, true, Close::RestoreUnlessRedrawn},         // B
     {command_paste, true, Close::LeaveUnlessCancelled},         // Y
     {command_test_play, false, Close::LeaveUnlessCancelled},    // P
     {command_last_bar, true, Close::LeaveUnlessCancelled},      // E
@@ -87,7 +90,8 @@ void show_label(pf::Screen& s, int item, bool highlighted) {
 }
 
 // The whole editing screen again, after the outside editor: frame, fixed
-// labels, the current bar (keeping the return bar) and bookmarks 1-5.
+// labels, the current bar and bookmarks 1-5. The bar is shown again the way
+// it is after help, so it also becomes the return bar.
 void rebuild_screen(Workspace& ws) {
   pf::Screen& s = ws.screen();
   s.colour(0, 0);
@@ -95,9 +99,7 @@ void rebuild_screen(Workspace& ws) {
   s.clear_graphics();
   draw_screen_frame(s);
   draw_fixed_labels(s);
-  std::string bar = std::to_string(ws.ed.current_bar);
-  ws.ed.current_bar = 0;
-  show_bar(ws, bar);
+  show_bar(ws, std::to_string(ws.ed.current_bar));
   s.colour(6);
   for (int k = 1; k <= 5; ++k) {
     std::string mark = ws.ed.bookmarks[k];
@@ -174,6 +176,12 @@ void main_menu(Workspace& ws) {
           ws.ed.cursor_saved = 0;
           ws.ed.cursor_slot = 1;
         }
+        return;
+      case Close::RestoreUnlessRedrawn:
+        if (ws.ed.cancel == 1)
+          close_by_restoring();
+        else
+          ws.ed.cursor_saved = 0;
         return;
       case Close::Rebuild:
         rebuild_screen(ws);

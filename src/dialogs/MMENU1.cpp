@@ -155,7 +155,8 @@ Step act_on_key(Workspace& ws, SettingsForm& f, const std::string& k) {
 
   if (k == "\r") return Step::Confirm;
   if (k == "\x1b") {
-    if (f.kind == Kind::Time) ws.ed.cancel = 1;
+    // Nothing was redrawn: the menu puts back the picture it covered.
+    if (f.kind != Kind::Tempo) ws.ed.cancel = 1;
     return Step::Leave;
   }
   if (code == pf::key::kUp || code == pf::key::kDown) {

@@ -73,6 +73,7 @@ int export_wav(const pf::Options& opt) {
     bar.update(done, total);
     return true;
   });
+  bar.end_line();
   if (interrupted) return fail(out_path, "interrupted; nothing written");
   // A failed write is reported by the commit.
   return finish(out, out_path);

@@ -78,11 +78,9 @@ bool OutputFile::write(std::string_view bytes) {
 std::string OutputFile::commit() {
   if (fd_ < 0) return "not open";
   std::string reason;
-  if (!ok_) {
-    reason = std::string("cannot write: ") + std::strerror(error_);
-  } else if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
-    reason = std::string("cannot write: ") + std::strerror(errno);
-  }
+  // No fsync: the rename is what makes the file appear whole, and waiting
+  // for the disk would cost a long export more than the rendering does.
+  if (!ok_) reason = std::string("cannot write: ") + std::strerror(error_);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && reason.empty()) reason = std::string("cannot write: ") + std::strerror(errno);

@@ -30,8 +30,9 @@ std::string progress_line(std::string_view label, int64_t done, int64_t total, i
   return line;
 }
 
-TerminalProgress::~TerminalProgress() {
+void TerminalProgress::end_line() {
   if (open_line_) std::fputc('\n', to_);
+  open_line_ = false;
 }
 
 void TerminalProgress::update(int64_t done, int64_t total) {

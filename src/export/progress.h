@@ -19,8 +19,10 @@ class TerminalProgress {
  public:
   TerminalProgress(std::FILE* to, std::string label, bool shown)
       : to_(to), label_(std::move(label)), shown_(shown) {}
-  ~TerminalProgress();
+  ~TerminalProgress() { end_line(); }
   void update(int64_t done, int64_t total);
+  // Ends a line left open (before a message of its own is printed).
+  void end_line();
 
  private:
   std::FILE* to_;

@@ -1,6 +1,7 @@
 #include "export/wav.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,19 @@ bool write_wav_pieces(const pf::SoundRecording& rec, OutputFile& out, const WavP
   for (int64_t at = 0; at < total; at += kWavPieceSamples) {
     const int64_t n = std::min(kWavPieceSamples, total - at);
     rec.render(at, n, samples.data());
-    bytes.resize(static_cast<size_t>(2 * n));
-    for (int64_t i = 0; i < n; ++i) {  // little-endian whatever the host
-      const uint16_t v = static_cast<uint16_t>(samples[static_cast<size_t>(i)]);
-      bytes[static_cast<size_t>(2 * i)] = static_cast<char>(v & 0xFF);
-      bytes[static_cast<size_t>(2 * i + 1)] = static_cast<char>(v >> 8);
+    bool written;
+    if constexpr (std::endian::native == std::endian::little) {
+      written = out.write({reinterpret_cast<const char*>(samples.data()), static_cast<size_t>(2 * n)});
+    } else {
+      bytes.resize(static_cast<size_t>(2 * n));
+      for (int64_t i = 0; i < n; ++i) {  // the file is little-endian whatever the host
+        const uint16_t v = static_cast<uint16_t>(samples[static_cast<size_t>(i)]);
+        bytes[static_cast<size_t>(2 * i)] = static_cast<char>(v & 0xFF);
+        bytes[static_cast<size_t>(2 * i + 1)] = static_cast<char>(v >> 8);
+      }
+      written = out.write(bytes);
     }
-    if (!out.write(bytes)) return false;
+    if (!written) return false;
     if (progress && !progress(at + n, total)) return false;
   }
   return true;

@@ -17,8 +17,9 @@ namespace zef {
 // strings, except for the steps that test play leaves silent.
 void record_test_play(const Score& score, int last_bar, int play_shift, pf::SoundRecording& rec);
 
-// Samples rendered per piece: one second of sound.
-constexpr int64_t kWavPieceSamples = 48000;
+// Samples rendered per piece: four seconds of sound, few enough writes
+// that the rendering, not the system, sets the pace.
+constexpr int64_t kWavPieceSamples = 4 * 48000;
 
 // Called after every piece with the samples written so far and the total;
 // returning false stops the writing.

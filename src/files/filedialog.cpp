@@ -93,7 +93,7 @@ void draw_save_panel(Workspace& ws) {
   }
   s.colour(7);
   std::string path_line = pf::sj("● 保存ﾌｧｲﾙﾊﾟｽ [ ") + ws.cfg.datapath + blanks(61);
-  s.print_at(20, 14, cut(path_line, 61) + " ]");
+  s.print_at(20, 14, fit(path_line, 61) + " ]");
   s.print_at(21, 14, pf::sj("● 保存ﾌｧｲﾙ名  [         .MDC ]"));
   s.print_at(21, 47, shift_caption(header[2]));
 }

@@ -116,6 +116,7 @@ bool start_lyric_input(Workspace& ws, const std::string& name, const std::string
   StampState stamp;
   start_stamping(ws, stamp, file);
   bool started_with_return = false;
+  // No run after ESC at the prompt: reported as aborted, never as completed.
   int cancel = 1;
   if (ask_start(ws, started_with_return)) {
     cancel = lyric_timing_run(ws, {centring, percent}, started_with_return, stamp);
@@ -237,6 +238,9 @@ void start_stamping(Workspace& ws, StampState& stamp, const std::string& file) {
   s.print_at(17, 5, std::string(5, ' '));
   s.print_at(17, 12, std::string(64, ' '));
   s.print_at(18, 5, "(" + number_field(1, 3) + ")");
+  // A run stopped early leaves its last preview here; a shorter first line
+  // must not show the tail of it.
+  s.print_at(18, 12, std::string(64, ' '));
   s.print_at(18, 12, first_bytes(stamp.pending, 64));
 }
 

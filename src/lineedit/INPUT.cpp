@@ -28,6 +28,8 @@ size_t offset_of(const std::string& s, int n) {
 
 // The field is white text with no background of its own, so the dialog's
 // panel shows through the blanks, as on the machine's plain text attribute.
+// The dialogs also print their own blanks after editing in the colour left
+// current here; a black background would stay behind over the staff.
 constexpr int kFieldColour = 7;
 
 void show_field(pf::Screen& s, int column, int row, int width, const std::string& text,

@@ -242,7 +242,8 @@ void Screen::fill_box(int x1, int y1, int x2, int y2, int c) {
   if (y1 > y2) std::swap(y1, y2);
   x1 = std::max(x1, 0), y1 = std::max(y1, 0);
   x2 = std::min(x2, kScreenWidth - 1), y2 = std::min(y2, kScreenHeight - 1);
-  for (int y = y1; y <= y2; ++y) {
+  // A box wholly beside the screen leaves nothing to fill in any row.
+  for (int y = y1; y <= y2 && x1 <= x2; ++y) {
     auto* row = &pages_[draw_page_][y * kScreenWidth];
     std::fill(row + x1, row + x2 + 1, static_cast<uint8_t>(c & 15));
   }
@@ -313,39 +314,56 @@ void Screen::curve(int cx, int cy, int r, int c, double start, double end, doubl
 }
 
 // Four-connected flood fill that stops only at the border colour and the
-// screen edge; pixels already in the fill colour are passed through.
+// screen edge; pixels already in the fill colour are passed through. It
+// works a row span at a time: a seed grows left and right to the span it
+// lies in, the span is filled, and each open run in the rows above and
+// below becomes a new seed. When the fill colour is the border colour (a
+// note head) a filled pixel closes itself; otherwise filled pixels are
+// marked so that no span is taken twice.
 void Screen::paint(int x, int y, int fill, int border) {
   fill &= 15, border &= 15;
-  auto& px = pages_[draw_page_];
+  uint8_t* px = pages_[draw_page_].data();
   if (!on_screen(x, y) || px[y * kScreenWidth + x] == border) return;
-  if (fill_mark_.empty()) fill_mark_.assign(kPixels, 0);
-  if (++fill_epoch_ == 0) {
-    std::fill(fill_mark_.begin(), fill_mark_.end(), 0);
-    fill_epoch_ = 1;
-  }
-  const uint32_t epoch = fill_epoch_;
-  auto open = [&](int xx, int yy) {
-    int i = yy * kScreenWidth + xx;
-    return px[i] != border && fill_mark_[i] != epoch;
-  };
-  std::vector<std::pair<int, int>> seeds{{x, y}};
-  while (!seeds.empty()) {
-    auto [sx, sy] = seeds.back();
-    seeds.pop_back();
-    if (!open(sx, sy)) continue;
-    int left = sx, right = sx;
-    while (left > 0 && open(left - 1, sy)) --left;
-    while (right < kScreenWidth - 1 && open(right + 1, sy)) ++right;
-    for (int i = left; i <= right; ++i) {
-      px[sy * kScreenWidth + i] = static_cast<uint8_t>(fill);
-      fill_mark_[sy * kScreenWidth + i] = epoch;
+  const bool marks = fill != border;
+  uint32_t* mark = nullptr;
+  uint32_t epoch = 0;
+  if (marks) {
+    if (fill_mark_.empty()) fill_mark_.assign(kPixels, 0);
+    if (++fill_epoch_ == 0) {
+      std::fill(fill_mark_.begin(), fill_mark_.end(), 0);
+      fill_epoch_ = 1;
     }
-    for (int ny : {sy - 1, sy + 1}) {
-      if (ny < 0 || ny >= kScreenHeight) continue;
+    mark = fill_mark_.data();
+    epoch = fill_epoch_;
+  }
+  const auto b = static_cast<uint8_t>(border), f = static_cast<uint8_t>(fill);
+  auto open = [&](int i) { return px[i] != b && (!marks || mark[i] != epoch); };
+  // The stack is sized by hand so that a run's first pixel can be pushed
+  // without a branch: every pixel is written, only a run start is kept.
+  auto& seeds = fill_seeds_;
+  size_t n = 0;
+  auto room = [&seeds, &n](size_t more) {
+    if (seeds.size() < n + more) seeds.resize(2 * (n + more));
+  };
+  room(1);
+  seeds[n++] = y * kScreenWidth + x;
+  while (n > 0) {
+    const int seed = seeds[--n];
+    if (!open(seed)) continue;
+    const int row = seed - seed % kScreenWidth;
+    int left = seed, right = seed;
+    while (left > row && open(left - 1)) --left;
+    while (right < row + kScreenWidth - 1 && open(right + 1)) ++right;
+    std::fill(px + left, px + right + 1, f);
+    if (marks) std::fill(mark + left, mark + right + 1, epoch);
+    room(2 * static_cast<size_t>(right - left + 1));
+    for (int step : {-kScreenWidth, kScreenWidth}) {
+      if (row + step < 0 || row + step >= kPixels) continue;
       bool in_run = false;
-      for (int i = left; i <= right; ++i) {
-        bool o = open(i, ny);
-        if (o && !in_run) seeds.emplace_back(i, ny);
+      for (int i = left + step; i <= right + step; ++i) {
+        const bool o = open(i);
+        seeds[n] = i;
+        n += o && !in_run;
         in_run = o;
       }
     }
@@ -461,45 +479,98 @@ void Screen::draw(std::string_view macro, int c) {
 
 // ---------------------------------------------------------------- get and put
 
+namespace {
+
+// A colour spread over the four plane bytes of a packed word: bit p of the
+// colour becomes the top bit of byte p, ready to be shifted to its column.
+constexpr std::array<uint32_t, 16> kPlaneBits = [] {
+  std::array<uint32_t, 16> t{};
+  for (uint32_t v = 0; v < 16; ++v)
+    for (uint32_t p = 0; p < 4; ++p)
+      if (v & (1u << p)) t[v] |= 0x80u << (8 * p);
+  return t;
+}();
+
+// The part of a w x h image at (x0, y0) that lies on the screen, as image
+// columns [xa, xb) and rows [ya, yb); empty when xa >= xb or ya >= yb.
+struct Visible {
+  int xa, xb, ya, yb;
+  bool empty() const { return xa >= xb || ya >= yb; }
+};
+
+Visible visible_part(int x0, int y0, int w, int h) {
+  auto span = [](long long at, int size, int screen, int& from, int& to) {
+    from = static_cast<int>(std::clamp(-at, 0LL, static_cast<long long>(size)));
+    to = static_cast<int>(std::clamp(screen - at, 0LL, static_cast<long long>(size)));
+  };
+  Visible v{};
+  span(x0, w, kScreenWidth, v.xa, v.xb);
+  span(y0, h, kScreenHeight, v.ya, v.yb);
+  return v;
+}
+
+}  // namespace
+
+// The picture is packed a row at a time: eight pixels of a row make one
+// byte in each plane, gathered together in one word.
 void Screen::get(int x1, int y1, int x2, int y2, ImageBuffer& out) const {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  int w = x2 - x1 + 1, h = y2 - y1 + 1;
-  int row_bytes = (w + 7) / 8;
-  std::vector<uint8_t> bytes(static_cast<size_t>(4 * h * row_bytes), 0);
-  const auto& px = pages_[draw_page_];
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      int sx = x1 + x, sy = y1 + y;
-      int v = on_screen(sx, sy) ? px[sy * kScreenWidth + sx] : 0;
-      for (int plane = 0; plane < 4; ++plane)
-        if (v & (1 << plane))
-          bytes[(plane * h + y) * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-    }
+  const int w = x2 - x1 + 1, h = y2 - y1 + 1;
+  const size_t row_bytes = static_cast<size_t>((w + 7) / 8);
   out.assign(static_cast<size_t>(image_words(w, h)), 0);
   out[0] = static_cast<uint16_t>(w);
   out[1] = static_cast<uint16_t>(h);
-  for (size_t i = 0; i < bytes.size(); ++i)
-    out[2 + i / 2] |= static_cast<uint16_t>(bytes[i] << ((i % 2) * 8));
+  const Visible v = visible_part(x1, y1, w, h);
+  if (v.empty()) return;  // off the screen: every plane is blank
+  uint16_t* data = out.data() + 2;
+  const size_t plane_bytes = static_cast<size_t>(h) * row_bytes;
+  const uint8_t* px = pages_[draw_page_].data();
+  for (int y = v.ya; y < v.yb; ++y) {
+    const uint8_t* row = px + (y1 + y) * kScreenWidth;
+    for (int g = v.xa / 8; g <= (v.xb - 1) / 8; ++g) {
+      const int from = std::max(v.xa, g * 8), to = std::min(v.xb, g * 8 + 8);
+      uint32_t planes = 0;
+      for (int x = from; x < to; ++x) planes |= kPlaneBits[row[x1 + x] & 15] >> (x & 7);
+      if (planes == 0) continue;
+      for (size_t p = 0; p < 4; ++p) {
+        const size_t i = p * plane_bytes + static_cast<size_t>(y) * row_bytes + static_cast<size_t>(g);
+        data[i / 2] |= static_cast<uint16_t>(((planes >> (8 * p)) & 0xFF) << ((i % 2) * 8));
+      }
+    }
+  }
 }
 
 void Screen::put(int x0, int y0, const ImageBuffer& img) {
   if (img.size() < 2) return;
-  int w = img[0], h = img[1];
+  const int w = img[0], h = img[1];
   if (w <= 0 || h <= 0 || img.size() < static_cast<size_t>(image_words(w, h))) return;
-  int row_bytes = (w + 7) / 8;
-  auto byte_at = [&img](size_t i) { return static_cast<uint8_t>(img[2 + i / 2] >> ((i % 2) * 8)); };
-  auto& px = pages_[draw_page_];
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      int sx = x0 + x, sy = y0 + y;
-      if (!on_screen(sx, sy)) continue;
-      int v = 0;
-      for (int plane = 0; plane < 4; ++plane)
-        if (byte_at(static_cast<size_t>((plane * h + y) * row_bytes + x / 8)) & (0x80 >> (x % 8)))
-          v |= 1 << plane;
-      px[sy * kScreenWidth + sx] = static_cast<uint8_t>(v);
+  const size_t row_bytes = static_cast<size_t>((w + 7) / 8);
+  const size_t plane_bytes = static_cast<size_t>(h) * row_bytes;
+  const uint16_t* data = img.data() + 2;
+  const Visible v = visible_part(x0, y0, w, h);
+  uint8_t* px = pages_[draw_page_].data();
+  if (v.empty()) {
+    touch_page(draw_page_);
+    return;
+  }
+  for (int y = v.ya; y < v.yb; ++y) {
+    uint8_t* row = px + (y0 + y) * kScreenWidth;
+    for (int g = v.xa / 8; g <= (v.xb - 1) / 8; ++g) {
+      // The byte of each plane for these eight pixels, plane p in byte p.
+      uint32_t planes = 0;
+      for (size_t p = 0; p < 4; ++p) {
+        const size_t i = p * plane_bytes + static_cast<size_t>(y) * row_bytes + static_cast<size_t>(g);
+        planes |= static_cast<uint32_t>((data[i / 2] >> ((i % 2) * 8)) & 0xFF) << (8 * p);
+      }
+      const int from = std::max(v.xa, g * 8), to = std::min(v.xb, g * 8 + 8);
+      for (int x = from; x < to; ++x) {
+        // One bit of each plane, brought together into the four colour bits.
+        const uint32_t bits = (planes >> (7 - (x & 7))) & 0x01010101u;
+        row[x0 + x] = static_cast<uint8_t>((bits | bits >> 7 | bits >> 14 | bits >> 21) & 15);
+      }
     }
+  }
   touch_page(draw_page_);
 }
 

@@ -133,6 +133,9 @@ class Screen {
   // current epoch, so no fill has to clear the whole screen first.
   std::vector<uint32_t> fill_mark_;
   uint32_t fill_epoch_ = 0;
+  // Pending seeds of the flood fill (pixel indices), kept between fills so
+  // that a fill allocates nothing once the stack has grown.
+  std::vector<int> fill_seeds_;
 };
 
 // 8-bit RGB of the digital text colour 0-7 (bit 0 blue, bit 1 red, bit 2

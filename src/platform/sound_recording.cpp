@@ -43,6 +43,26 @@ void SoundRecording::advance_to(const SoundTime& t) {
 
 int64_t SoundRecording::total_samples() const { return end_sample_; }
 
+namespace {
+// Tones up to this long are kept once rendered (every note of a score is);
+// the whole store is bounded so that a recording of any length stays small.
+constexpr int64_t kKeptToneSamples = 4 * kSampleRate;
+constexpr int64_t kKeptSamplesBound = 8'000'000;
+}  // namespace
+
+const std::vector<int32_t>& SoundRecording::rendered(const Tone& t) const {
+  const ToneKey key{t.frequency, t.samples, t.gain};
+  if (auto it = rendered_.find(key); it != rendered_.end()) return it->second;
+  if (rendered_samples_ + t.samples > kKeptSamplesBound) {
+    rendered_.clear();
+    rendered_samples_ = 0;
+  }
+  std::vector<int32_t> samples(static_cast<size_t>(t.samples), 0);
+  mix_tone(t.frequency, t.samples, 0, t.samples, t.gain, samples.data());
+  rendered_samples_ += t.samples;
+  return rendered_.emplace(key, std::move(samples)).first->second;
+}
+
 void SoundRecording::render(int64_t from, int64_t count, int16_t* out) const {
   std::vector<int32_t> mix(static_cast<size_t>(count), 0);
   const int64_t to = from + count;
@@ -54,8 +74,15 @@ void SoundRecording::render(int64_t from, int64_t count, int16_t* out) const {
     const int64_t a = std::max(from, it->first_sample);
     const int64_t b = std::min(to, it->first_sample + it->samples);
     if (a >= b) continue;
-    mix_tone(it->frequency, it->samples, a - it->first_sample, b - it->first_sample, it->gain,
-             mix.data() + (a - from));
+    int32_t* into = mix.data() + (a - from);
+    if (it->samples > kKeptToneSamples) {
+      mix_tone(it->frequency, it->samples, a - it->first_sample, b - it->first_sample, it->gain, into);
+      continue;
+    }
+    // A tone sounds the same whole or in pieces, so a slice of the kept
+    // one is what mix_tone would give for [a, b).
+    const int32_t* tone = rendered(*it).data() + (a - it->first_sample);
+    for (int64_t i = 0; i < b - a; ++i) into[i] += tone[i];
   }
   for (int64_t i = 0; i < count; ++i) out[i] = clip_sample(mix[static_cast<size_t>(i)]);
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/sound_mml.h"
@@ -29,6 +31,8 @@ class SoundRecording {
   int64_t total_samples() const;
   // Renders every sound into [from, from + count) of out (full scale
   // int16); the pieces of a long recording can be rendered one by one.
+  // Keeps the tones it rendered for the next call, so a recording is not
+  // to be rendered from two threads at once.
   void render(int64_t from, int64_t count, int16_t* out) const;
   // Writes the whole recording; false when the file cannot be written.
   bool write_wav(const std::string& path) const;
@@ -41,6 +45,14 @@ class SoundRecording {
     float gain;
   };
   void add_tone(const SoundTime& start, const SoundTime& length, double frequency, float gain);
+
+  // A score sounds the same 64th note again and again, and each one sounds
+  // the same from its start: such tones are rendered once and kept here by
+  // frequency, length and loudness (up to a bound, then started afresh).
+  using ToneKey = std::tuple<double, int64_t, float>;
+  const std::vector<int32_t>& rendered(const Tone& t) const;
+  mutable std::map<ToneKey, std::vector<int32_t>> rendered_;
+  mutable int64_t rendered_samples_ = 0;
 
   PlayInterpreter interp_;
   SoundTime now_;

@@ -40,12 +40,24 @@ const std::array<Table, kMaxHarmonics>& tables() {
   return t;
 }
 
-float envelope(int64_t k, int64_t total) {
-  const int64_t attack = std::min<int64_t>(kAttackSamples, total / 4);
-  const int64_t release = std::min<int64_t>(kReleaseSamples, total / 3);
-  if (attack > 0 && k < attack) return static_cast<float>(k) / attack;
-  if (release > 0 && k >= total - release) return static_cast<float>(total - k) / release;
-  return 1.0f;
+// The attack and release of a tone of `total` samples.
+struct Envelope {
+  int64_t total, attack, release;
+  explicit Envelope(int64_t t)
+      : total(t), attack(std::min<int64_t>(kAttackSamples, t / 4)), release(std::min<int64_t>(kReleaseSamples, t / 3)) {}
+  float at(int64_t k) const {
+    if (attack > 0 && k < attack) return static_cast<float>(k) / attack;
+    if (release > 0 && k >= total - release) return static_cast<float>(total - k) / release;
+    return 1.0f;
+  }
+};
+
+// fmod(x, kTableSize) for x >= 0, exactly: the table size is a power of
+// two, so x / size and the multiple taken off are exact, and what is left
+// is x's own low bits.
+double table_phase(double x) {
+  constexpr double size = kTableSize;
+  return x - std::floor(x * (1.0 / size)) * size;
 }
 
 }  // namespace
@@ -61,13 +73,14 @@ void mix_tone(double frequency, int64_t total, int64_t from, int64_t to, float g
   // piece of a note starts where the previous one ended.
   const double step = frequency * kTableSize / kSampleRate;
   const float scale = gain * 32767.0f;
+  const Envelope envelope(total);
   for (int64_t k = from; k < to; ++k) {
-    double phase = std::fmod(step * static_cast<double>(k), static_cast<double>(kTableSize));
+    double phase = table_phase(step * static_cast<double>(k));
     int i = static_cast<int>(phase);
     float frac = static_cast<float>(phase - i);
     float a = table[i & (kTableSize - 1)], b = table[(i + 1) & (kTableSize - 1)];
     float v = a + (b - a) * frac;
-    out[k - from] += static_cast<int32_t>(std::lrint(v * envelope(k, total) * scale));
+    out[k - from] += static_cast<int32_t>(std::lrint(v * envelope.at(k) * scale));
   }
 }
 

@@ -2,6 +2,8 @@
 // the settings dialogs with a key script.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,9 +17,10 @@
 
 struct EditorBench {
   explicit EditorBench(const std::string& script = "", int bars = 2) {
+    // One folder per process and bench: test cases run side by side.
+    static int benches = 0;
     dir = std::filesystem::temp_directory_path() /
-          ("zef_barops_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-           std::to_string(reinterpret_cast<uintptr_t>(this)));
+          ("zef_barops_" + std::to_string(::getpid()) + "_" + std::to_string(++benches));
     std::filesystem::create_directories(dir);
     pf::Options o;
     o.headless = true;

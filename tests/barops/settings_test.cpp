@@ -143,3 +143,8 @@ TEST(KeyDialog, AppliedKeyRedrawsTheStaffSoTheSquareUnderTheCursorIsStale) {
   EXPECT_EQ(b->score.key_signature[1], 1);
   EXPECT_EQ(b->ed.cursor_saved, 0);
 }
+
+TEST_F(ColourDialog, RollUpOnFWrapsToZero) {
+  run(R"(UP RIGHT ROLLUP ESC)");  // track 2, the red digit F of &H0F0
+  EXPECT_EQ(bench->platform->screen.palette(2), 0x000);
+}

@@ -178,6 +178,20 @@ TEST(SaveDialog, ShowsItsPanelWithTheHeader) {
             sj("● [ Ba:    Lo:   T1:    T2:    ]"));
 }
 
+TEST(SaveDialog, PathCaptionKeepsItsClosingBracketWhenADoubleByteCharacterIsCut) {
+  // The caption's 61 bytes end in the middle of the kanji: the kanji is
+  // left out whole and the bracket still stands at column 76.
+  const std::string caption = sj("● 保存ﾌｧｲﾙﾊﾟｽ [ ");
+  const std::string path = std::string(61 - caption.size() - 1, 'p') + sj("漢") + "/";
+  Rig rig("ESC", "DATAPATH = " + path + "\r\n");
+  std::string row;
+  rig.keys.on_key = [&](const std::string&) { row = rig.row(20); };
+  zef::file_dialog(*rig.ws, kSaveMode);
+  ASSERT_EQ(rig.cfg.datapath, path);
+  EXPECT_EQ(row.substr(13, caption.size() + 43), caption + path.substr(0, 43));
+  EXPECT_EQ(row.substr(13 + caption.size() + 43), "  ]" + std::string(80 - 76, ' '));
+}
+
 TEST(SaveDialog, LeavingFlipsTheSignOfTheShift) {
   struct Case {
     const char* before;

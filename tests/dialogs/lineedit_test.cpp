@@ -105,6 +105,8 @@ TEST(LineEditor, ShowsTheTextPaddedToTheWidthWithAnUnderlineCursor) {
   edit_field(*rig.platform, kCol, kRow, 6, text);
   EXPECT_EQ(rig.text(kRow, kCol, 10), "AB    ####");
   EXPECT_EQ(rig.cell(kRow, kCol).colour, 7);
+  EXPECT_EQ(rig.cell(kRow, kCol + 5).background, -1) << "the panel shows through the blanks";
+  EXPECT_EQ(rig.screen().text_background(), -1) << "what the dialog prints next has no background";
   EXPECT_TRUE(shown);
 }
 

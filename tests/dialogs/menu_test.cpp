@@ -160,7 +160,9 @@ TEST(MainMenu, ScreenRebuiltAfterLyricsEditingShowsTheBookmarks) {
   Rig rig("\"m\" \"n\"");
   const char* marks[] = {"", "12", "3", "", "250", "7"};
   for (int k = 1; k <= 5; ++k) rig.ed.bookmarks[k] = marks[k];
-  rig.ed.bookmarks[6] = " 2";
+  rig.ed.last_bar = 2;
+  rig.ed.current_bar = 2;
+  rig.ed.bookmarks[6] = " 1";
   rig.screen().print_at(10, 10, "stale");
   zef::main_menu(*rig.ws);
   for (int k = 1; k <= 5; ++k) {
@@ -172,7 +174,8 @@ TEST(MainMenu, ScreenRebuiltAfterLyricsEditingShowsTheBookmarks) {
   EXPECT_EQ(rig.text(10, 10, 5), "     ") << "the screen was cleared";
   EXPECT_EQ(rig.ed.cursor_slot, 1);
   EXPECT_EQ(rig.ed.cursor_saved, 0);
-  EXPECT_EQ(rig.ed.bookmarks[6], " 2");
+  EXPECT_EQ(rig.ed.current_bar, 2);
+  EXPECT_EQ(rig.ed.bookmarks[6], " 2") << "shown again as after help, the bar is the return bar";
 }
 
 }  // namespace

@@ -2,7 +2,13 @@
 // fixture score file read back by the tests' own reader, and what happens
 // to the output when the input or the output is bad.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -191,6 +197,56 @@ TEST(ExportCommand, GoodExportReplacesTheOldOutput) {
     ASSERT_EQ(::stat((dir / "out").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
   }
+}
+
+// Ctrl+C at any moment of a long export: either the export was already
+// complete and replaced the old output, or the old output is untouched; no
+// temporary file is ever left beside it.
+TEST(ExportCommand, InterruptedExportLeavesTheOldOutput) {
+  ScratchDir dir;
+  export_test::SmallScore score;  // 300 bars at tempo 35: half an hour of sound
+  for (int b = 1; b <= 300; ++b)
+    score.add(export_test::bar_of(35, 4.0f, {{1, 32, "O4A "}}), export_test::bar_of(35, 4.0f, {{1, 32, "O3A "}}));
+  const std::string song = dir.write("long.MDC", score.file_bytes());
+  const char* exe = std::getenv("ZEF_JQ");
+  ASSERT_NE(exe, nullptr);
+  int interrupted = 0;
+  const std::string err_file = dir.path().string() + ".err";
+  for (int delay_ms : {0, 30, 100, 250}) {
+    SCOPED_TRACE("SIGINT after " + std::to_string(delay_ms) + " ms");
+    dir.write("out.wav", "OLD");
+    std::vector<std::string> text{exe, "--export-wav", song, dir / "out.wav"};
+    std::vector<char*> argv;
+    for (auto& a : text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, exe, &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    ::kill(pid, SIGINT);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    const std::string out = dir.read("out.wav");
+    if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0) {
+      EXPECT_EQ(out.substr(0, 4), "RIFF");
+      EXPECT_GT(out.size(), 100'000'000u);
+    } else {
+      // Killed outright before the export watched for the signal, or
+      // stopped by it with a message.
+      if (!WIFSIGNALED(raw)) {
+        EXPECT_EQ(WEXITSTATUS(raw), 1);
+        EXPECT_NE(export_test::slurp(err_file).find("interrupted"), std::string::npos);
+        ++interrupted;
+      }
+      EXPECT_EQ(out, "OLD");
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"long.MDC", "out.wav"}));
+  }
+  export_test::fs::remove(err_file);
+  EXPECT_GT(interrupted, 0) << "no signal came while the export watched for it";
 }
 
 }  // namespace

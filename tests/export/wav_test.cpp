@@ -13,6 +13,8 @@
 #include "export/scoreinput.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/sound_mml.h"
+#include "platform/synth.h"
 #include "playback/testplay.h"
 #include "rig.h"
 
@@ -180,6 +182,50 @@ TEST(ExportWavCommand, PitchesAreTheWrittenOnes) {
     bool silent = true;
     for (size_t i = 5142; i < 10285; ++i) silent = silent && wav.samples[i] == 0;
     EXPECT_TRUE(silent) << "track 2's half of the slot is a rest";
+  }
+}
+
+// The recording keeps the tones it has rendered and reuses them for equal
+// ones; whatever it kept, each piece must be what the voice gives for every
+// tone directly. Two notes repeat at tempo 120 (a 64th note is exactly 1500
+// samples), then a whole note at tempo 35, too long to be kept, and a
+// 64th note of the same pitch and another length.
+TEST(ExportWavRendering, KeptTonesSoundAsTheVoiceDoesInAnyPieces) {
+  pf::SoundRecording rec;
+  rec.play("L64");
+  rec.play("T120");
+  const double a = pf::note_frequency(2, 9), c = pf::note_frequency(3, 0);
+  for (int i = 0; i < 6; ++i) {
+    rec.play("O2A ");
+    rec.play(i % 2 ? "O3C " : "P64 ");
+  }
+  rec.play("T35 ");
+  rec.play("L1");
+  rec.play("O2A ");
+  rec.play("L64");
+  rec.play("O2A ");
+  const int64_t total = rec.total_samples();
+  // The whole note starts at sample 18000 and lasts 4 x 60 / 35 s; the
+  // 64th note after it spans samples 347142 6/7 to 352285 5/7.
+  const int64_t whole = 12 * 1500, last = 347142;
+  ASSERT_EQ(total, 352285);
+
+  std::vector<int32_t> want(static_cast<size_t>(total), 0);
+  for (int i = 0; i < 6; ++i) {
+    pf::mix_tone(a, 1500, 0, 1500, pf::kNoteGain, want.data() + 3000 * i);
+    if (i % 2) pf::mix_tone(c, 1500, 0, 1500, pf::kNoteGain, want.data() + 3000 * i + 1500);
+  }
+  pf::mix_tone(a, 329142, 0, 329142, pf::kNoteGain, want.data() + whole);
+  pf::mix_tone(a, total - last, 0, total - last, pf::kNoteGain, want.data() + last);
+
+  for (int64_t piece : {total, int64_t{1000}, int64_t{1499}, int64_t{48000}}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    std::vector<int16_t> got(static_cast<size_t>(total));
+    for (int64_t at = 0; at < total; at += piece)
+      rec.render(at, std::min(piece, total - at), got.data() + at);
+    int64_t differing = 0;
+    for (int64_t i = 0; i < total; ++i) differing += got[static_cast<size_t>(i)] != pf::clip_sample(want[static_cast<size_t>(i)]);
+    EXPECT_EQ(differing, 0);
   }
 }
 

@@ -235,5 +235,19 @@ TEST(LyricInput, CentringToggleAndEscDuringTheRun) {
   EXPECT_EQ(r.key_showing(21, "● ｾﾝﾀﾘﾝｸﾞ  [ ON  ]"), 2);
 }
 
+TEST(StartStamping, ThePreviewOfAnEarlierRunDoesNotShowThrough) {
+  // A run stopped with a long line pending leaves it in the preview row;
+  // the next run's shorter first line replaces it whole.
+  Rig r("start_stamping_preview", "");
+  r.ws->screen().print_at(18, 12, "a very very long second line");
+  r.ws->screen().print_at(17, 12, "an old stamped line");
+  std::ofstream(r.dir / "SONG.WRD", std::ios::binary) << "short\r\nnext\r\n";
+  StampState stamp;
+  start_stamping(*r.ws, stamp, (r.dir / "SONG.WRD").string());
+  EXPECT_EQ(stamp.pending, "short");
+  EXPECT_EQ(r.text(18, 5, 71), "(  1)  short" + std::string(59, ' '));
+  EXPECT_EQ(r.text(17, 5, 71), std::string(71, ' '));
+}
+
 }  // namespace
 }  // namespace zef

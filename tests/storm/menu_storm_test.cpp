@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "core/ZEF_JQ.h"
 #include "core/score.h"
 #include "core/workspace.h"
@@ -72,9 +74,7 @@ testing::AssertionResult whole(const zef::Score& score, const zef::EditState& ed
   }
   if (ed.cursor_position < -19 || ed.cursor_position > 19) bad << "cursor position " << ed.cursor_position << "; ";
   if (ed.current_track != 1 && ed.current_track != 2) bad << "track " << ed.current_track << "; ";
-  for (int k = 1; k <= 10; ++k) {
-    if (ed.paste.first < 0 || ed.paste.last - ed.paste.first > 10) bad << "paste range; ";
-  }
+  if (ed.paste.first < 0 || ed.paste.last - ed.paste.first > 10) bad << "paste range; ";
   if (bad.str().empty()) return testing::AssertionSuccess();
   return testing::AssertionFailure() << bad.str();
 }
@@ -113,7 +113,8 @@ TEST(MenuStorm, EveryDialogKeepsTheScoreWhole) {
   const long count = env_number("ZEF_MENU_STORM_KEYS", 3000);
   const unsigned seed = static_cast<unsigned>(env_number("ZEF_MENU_STORM_SEED", 20261220));
 
-  const fs::path dir = fs::temp_directory_path() / ("zef_menu_storm_" + std::to_string(seed));
+  const fs::path dir = fs::temp_directory_path() /
+                       ("zef_menu_storm_" + std::to_string(seed) + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "sys");
   fs::create_directories(dir / "songs");

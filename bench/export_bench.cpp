@@ -1,0 +1,202 @@
+// The WAV export of a 300-bar two-track score beside Debian's timidity
+// rendering the exported MIDI file of the same score (freepats, reverb and
+// chorus off, the same 48 kHz mono 16-bit output), both as programs run
+// from the command line, in one run; prints the ratio of the wall times.
+// The export must be at least 10 times faster (exit status 1 otherwise).
+// Without timidity or freepats that half is skipped and said so
+// (ZEF_EXPORT_BENCH_KEEP=1 keeps the files and says where). Then the
+// pieces of the export in process: recording, rendering, the MIDI file.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/score.h"
+#include "export/midi.h"
+#include "export/wav.h"
+#include "files/SAVELOAD.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kRequiredRatio = 10.0;
+constexpr const char* kFreepats = "/etc/timidity/freepats.cfg";
+
+// 300 bars of 4/4 as a song has them: a tempo change every 25 bars among
+// six tempos (96 to 144, one of them with 64th notes that fall between
+// samples), a key change every 50, both tracks busy all the way: track 1 a
+// melody of eighth and quarter notes over two octaves, track 2 half notes
+// and rests below it, and a hundred lyric lines.
+struct BenchScore {
+  zef::Score score;
+  zef::FileTables tables;
+  int last_bar = zef::kMaxBar;
+  BenchScore() {
+    static const char* const kMelody[] = {"O4C ", "O4D ", "O4E ", "O4F+", "O4G ", "O4A ", "O4B ",
+                                          "O5C ", "O5D ", "O5E ", "O5F ", "O5G "};
+    static const char* const kBass[] = {"O2C ", "O2G ", "O3C ", "O2A ", "O2F ", "O3D "};
+    for (int b = 1; b <= last_bar; ++b) {
+      static const int kTempos[] = {120, 132, 96, 108, 144, 117};
+      const int tempo = kTempos[((b - 1) / 25) % 6];
+      std::string t1 = zef::tempo_cell(tempo) + zef::fill_bar(4.0f), t2 = t1;
+      for (int k = 1; k <= 32; ++k) {
+        const int note = (k - 1) / ((b + k / 8) % 2 ? 4 : 8);
+        t1.replace(4 * static_cast<size_t>(k), 4, kMelody[(b * 5 + note * 3) % 12]);
+        if ((k - 1) % 16 < 12) t2.replace(4 * static_cast<size_t>(k), 4, kBass[(b + (k - 1) / 16) % 6]);
+      }
+      zef::store_bar(score, b, t1, t2);
+      score.key_signature[b] = static_cast<int16_t>((b / 50) % 3);
+    }
+    for (int i = 1; i <= 100; ++i) {
+      std::string bar = std::to_string(3 * i), pos = std::to_string((i * 8) % 64);
+      bar.resize(3, ' ');
+      pos.resize(2, ' ');
+      tables.lyrics[i] = "\"line " + std::to_string(i) + bar + pos;
+    }
+  }
+};
+
+const BenchScore& bench_score() {
+  static const BenchScore s;
+  return s;
+}
+
+// Runs a program with its output thrown away; returns the wall time in
+// seconds, or a negative number when it could not run or failed.
+double timed_run(const std::vector<std::string>& args) {
+  std::vector<std::string> text = args;
+  std::vector<char*> argv;
+  for (auto& a : text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  double seconds = -1;
+  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  return seconds;
+}
+
+bool on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string p = path ? path : "";
+  for (size_t at = 0; at <= p.size();) {
+    size_t end = p.find(':', at);
+    if (end == std::string::npos) end = p.size();
+    const std::string dir = p.substr(at, end - at);
+    if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// The side-by-side run; returns the exit status.
+int side_by_side() {
+  std::string templ = (fs::temp_directory_path() / "zef_export_bench_XXXXXX").string();
+  if (!::mkdtemp(templ.data())) return 1;
+  const fs::path dir = templ;
+  const std::string song = (dir / "BENCH.MDC").string();
+  const BenchScore& s = bench_score();
+  std::ofstream(song, std::ios::binary) << zef::score_file_bytes(zef::ScoreText{s.score, s.tables, s.last_bar, 1, 0});
+  const std::string program = std::string(ZEF_BINARY_DIR) + "/zef_jq";
+  const std::string ours_wav = (dir / "ours.wav").string(), mid = (dir / "bench.mid").string();
+
+  int status = 0;
+  const double ours = timed_run({program, "--export-wav", song, ours_wav});
+  if (ours < 0 || timed_run({program, "--export-midi", song, mid}) < 0) {
+    std::printf("export: %s did not run\n", program.c_str());
+    status = 1;
+  } else {
+    std::printf("export: 300 bars, two tracks, %.1f s of sound\n",
+                static_cast<double>(fs::file_size(ours_wav) - 44) / 2 / 48000);
+    std::printf("export: zef_jq --export-wav   %8.3f s\n", ours);
+    if (!on_path("timidity")) {
+      std::printf("export: timidity is not installed; its half is skipped\n");
+    } else if (!fs::exists(kFreepats)) {
+      std::printf("export: freepats (%s) is not installed; timidity's half is skipped\n", kFreepats);
+    } else {
+      const double theirs = timed_run({"timidity", "-c", kFreepats, "-OwM", "-s", "48000", "-EFreverb=0",
+                                       "-EFchorus=0", "-o", (dir / "timidity.wav").string(), mid});
+      if (theirs < 0) {
+        std::printf("export: timidity failed on the exported MIDI file\n");
+        status = 1;
+      } else {
+        const double ratio = theirs / ours;
+        std::printf("export: timidity (freepats)   %8.3f s\n", theirs);
+        std::printf("export: timidity / zef_jq = %.1f (at least %.0f required): %s\n", ratio, kRequiredRatio,
+                    ratio >= kRequiredRatio ? "ok" : "TOO SLOW");
+        if (ratio < kRequiredRatio) status = 1;
+      }
+    }
+  }
+  // ZEF_EXPORT_BENCH_KEEP=1 keeps the files to listen to and compare.
+  if (const char* keep = std::getenv("ZEF_EXPORT_BENCH_KEEP"); keep && *keep == '1') {
+    std::printf("export: files kept in %s\n", dir.c_str());
+  } else {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::fflush(stdout);
+  return status;
+}
+
+void BM_RecordTestPlay(benchmark::State& state) {
+  const BenchScore& s = bench_score();
+  for (auto _ : state) {
+    pf::SoundRecording rec;
+    zef::record_test_play(s.score, s.last_bar, 0, rec);
+    benchmark::DoNotOptimize(rec.total_samples());
+  }
+}
+BENCHMARK(BM_RecordTestPlay)->Unit(benchmark::kMillisecond);
+
+// One second of sound rendered, from the middle of the score.
+void BM_RenderOneSecond(benchmark::State& state) {
+  const BenchScore& s = bench_score();
+  pf::SoundRecording rec;
+  zef::record_test_play(s.score, s.last_bar, 0, rec);
+  std::vector<int16_t> out(zef::kWavPieceSamples);
+  const int64_t from = rec.total_samples() / 2;
+  for (auto _ : state) {
+    rec.render(from, zef::kWavPieceSamples, out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * zef::kWavPieceSamples);
+}
+BENCHMARK(BM_RenderOneSecond)->Unit(benchmark::kMillisecond);
+
+void BM_ScoreToMidi(benchmark::State& state) {
+  const BenchScore& s = bench_score();
+  for (auto _ : state) benchmark::DoNotOptimize(zef::score_to_midi(s.score, s.tables, s.last_bar, 0));
+}
+BENCHMARK(BM_ScoreToMidi)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const int status = side_by_side();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return status;
+}
