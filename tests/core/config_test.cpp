@@ -11,28 +11,13 @@
 #include "files/errors.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
+#include "support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string templ = (fs::temp_directory_path() / "zef_cfg_XXXXXX").string();
-    path_ = ::mkdtemp(templ.data());
-  }
-  ~ScratchDir() { fs::remove_all(path_); }
-  // The directory as a configuration value: joined to names as written.
-  std::string prefix() const { return path_.string() + "/"; }
-  std::string write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return prefix() + name;
-  }
-
- private:
-  fs::path path_;
-};
+using test_support::ScratchDir;
 
 zef::Config read_config_text(const ScratchDir& dir, const std::string& text) {
   zef::Config cfg;

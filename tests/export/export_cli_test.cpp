@@ -158,7 +158,7 @@ TEST(ExportCommand, OutputsThatCannotBeWritten) {
   for (const char* mode : {"--export-wav", "--export-midi"}) {
     SCOPED_TRACE(mode);
     ScratchDir dir;
-    const std::string song = export_test::slurp(fixture("song.MDC"));
+    const std::string song = export_test::read_bytes(fixture("song.MDC"));
     const std::string in = dir.write("song.MDC", song);
     dir.write("taken/keep", "");
 
@@ -238,7 +238,7 @@ TEST(ExportCommand, InterruptedExportLeavesTheOldOutput) {
       // stopped by it with a message.
       if (!WIFSIGNALED(raw)) {
         EXPECT_EQ(WEXITSTATUS(raw), 1);
-        EXPECT_NE(export_test::slurp(err_file).find("interrupted"), std::string::npos);
+        EXPECT_NE(export_test::read_bytes(err_file).find("interrupted"), std::string::npos);
         ++interrupted;
       }
       EXPECT_EQ(out, "OLD");

@@ -7,11 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +16,7 @@
 #include "core/score.h"
 #include "files/SAVELOAD.h"
 #include "files/tables.h"
+#include "support/scratch.h"
 
 extern char** environ;
 
@@ -26,43 +24,8 @@ namespace export_test {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string templ = (fs::temp_directory_path() / "zef_export_XXXXXX").string();
-    if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp");
-    path_ = templ;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  const fs::path& path() const { return path_; }
-  std::string write(const std::string& name, const std::string& bytes) const {
-    fs::create_directories((path_ / name).parent_path());
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return (path_ / name).string();
-  }
-  std::string read(const std::string& name) const { return slurp(path_ / name); }
-  // Names in the directory, sorted.
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(path_)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
- private:
-  fs::path path_;
-};
+using test_support::read_bytes;
+using test_support::ScratchDir;
 
 struct Run {
   int status = -1;
@@ -103,7 +66,7 @@ inline Run run_program(const ScratchDir& dir, const std::vector<std::string>& ar
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
   posix_spawn_file_actions_destroy(&fa);
-  r.err = slurp(err_file);
+  r.err = read_bytes(err_file);
   fs::remove(err_file);
   return r;
 }

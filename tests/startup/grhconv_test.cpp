@@ -28,11 +28,11 @@ TEST_F(GrhConv, ShippedTitleFilesAreMadeFromTheShippedPicture) {
   ASSERT_EQ(run_tool("to-grh '" + (kData / "title.png").string() + "' '" + dir.prefix() + "'"), 0);
   for (int i = 0; i < 4; ++i) {
     const std::string name = "ZEF" + std::to_string(i) + ".GRH";
-    const std::string made = slurp(dir.path() / name);
+    const std::string made = read_bytes(dir.path() / name);
     ASSERT_EQ(made.size(), 7u + 32004u) << name;
     EXPECT_EQ(static_cast<uint8_t>(made[0]), 0xFD);
     EXPECT_EQ(made.substr(5, 2), std::string("\x04\x7d", 2));  // 32 004 bytes of data
-    EXPECT_TRUE(made == slurp(kData / name)) << name << " is out of date";
+    EXPECT_TRUE(made == read_bytes(kData / name)) << name << " is out of date";
   }
 }
 
@@ -56,7 +56,7 @@ TEST_F(GrhConv, BackToPictureUsesOnlyTheTitleEntries) {
   ASSERT_EQ(run_tool("to-grh '" + out + "' '" + dir.prefix() + "'"), 0);
   for (int i = 0; i < 4; ++i) {
     const std::string name = "ZEF" + std::to_string(i) + ".GRH";
-    EXPECT_TRUE(slurp(dir.path() / name) == slurp(kData / name)) << name;
+    EXPECT_TRUE(read_bytes(dir.path() / name) == read_bytes(kData / name)) << name;
   }
 }
 

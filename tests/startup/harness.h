@@ -3,46 +3,24 @@
 #pragma once
 
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/program.h"
+#include "support/scratch.h"
 
 namespace startup_test {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string templ = (fs::temp_directory_path() / "zef_start_XXXXXX").string();
-    path_ = ::mkdtemp(templ.data());
-  }
-  ~ScratchDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-  std::string prefix() const { return path_.string() + "/"; }
-  std::string write(const std::string& name, const std::string& bytes) const {
-    fs::create_directories((path_ / name).parent_path());
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return (path_ / name).string();
-  }
-
- private:
-  fs::path path_;
-};
+using test_support::read_bytes;
+using test_support::ScratchDir;
 
 // A configuration file of CR LF lines.
 inline std::string config_text(const std::vector<std::string>& lines) {
@@ -60,35 +38,29 @@ struct RunResult {
 // Runs the program headless with the key script text; snapshots go to
 // dir/snaps. `config` is the command-line configuration name ("" = none).
 inline RunResult run_program(const ScratchDir& dir, const std::string& keys, const std::string& config) {
-  const char* exe = std::getenv("ZEF_JQ");
-  if (!exe) return {};
+  if (!test_support::built_program()) return {};
   std::string keys_file = dir.write("keys.txt", keys);
-  std::string cmd = "cd '" + dir.path().string() + "' && '" + exe + "' --headless --keys '" +
-                    keys_file + "' --snap-dir snaps --sound-log sound.log --time '1992-07-04 09:15:30'";
-  if (!config.empty()) cmd += " '" + config + "'";
-  cmd += " 2> stderr.txt";
-  int raw = std::system(cmd.c_str());
+  std::string args = "--headless --keys '" + keys_file +
+                     "' --snap-dir snaps --sound-log sound.log --time '1992-07-04 09:15:30'";
+  if (!config.empty()) args += " '" + config + "'";
+  args += " 2> stderr.txt";
   RunResult r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.err = slurp(dir.path() / "stderr.txt");
-  r.sound = slurp(dir.path() / "sound.log");
+  r.status = test_support::run_built_program(args, dir.path());
+  r.err = read_bytes(dir.path() / "stderr.txt");
+  r.sound = read_bytes(dir.path() / "sound.log");
   return r;
 }
 
 // Runs the program with the given arguments as they stand; stdout and
 // stderr are kept in dir/out.txt.
 inline int run_with_args(const ScratchDir& dir, const std::string& args) {
-  const char* exe = std::getenv("ZEF_JQ");
-  if (!exe) return -1;
-  std::string cmd = "cd '" + dir.path().string() + "' && '" + exe + "' " + args + " > out.txt 2>&1";
-  int raw = std::system(cmd.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return test_support::run_built_program(args + " > out.txt 2>&1", dir.path());
 }
 
 // The text screen of a snapshot as 25 rows (UTF-8, trailing blanks cut).
 inline std::vector<std::string> text_rows(const fs::path& txt) {
   std::vector<std::string> rows;
-  std::istringstream in(slurp(txt));
+  std::istringstream in(read_bytes(txt));
   for (std::string line; std::getline(in, line);) rows.push_back(line);
   rows.resize(25);
   return rows;

@@ -211,7 +211,7 @@ TEST_F(Program, CommandLineMistakesEndWithStatusTwo) {
   for (const char* args : cases) {
     SCOPED_TRACE(args);
     EXPECT_EQ(run_with_args(dir, args), 2);
-    EXPECT_FALSE(slurp(dir.path() / "out.txt").empty());  // it says why
+    EXPECT_FALSE(read_bytes(dir.path() / "out.txt").empty());  // it says why
     EXPECT_FALSE(fs::exists(snap("end.txt")));
   }
 }

@@ -1,0 +1,29 @@
+// Runs of the built program (ctest names it in ZEF_JQ) through the shell,
+// the way a user or a reviewer starts it.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace test_support {
+
+// The built program, or nullptr when the tests run without one.
+inline const char* built_program() { return std::getenv("ZEF_JQ"); }
+
+// Runs the built program with `args` after its name as they stand (quotes,
+// redirections and all), from directory `dir` when one is given. Returns
+// the exit status; -1 when the program did not end by exiting or there is
+// no built program.
+inline int run_built_program(const std::string& args, const std::filesystem::path& dir = {}) {
+  const char* exe = built_program();
+  if (!exe) return -1;
+  std::string cmd = "'" + std::string(exe) + "' " + args;
+  if (!dir.empty()) cmd = "cd '" + dir.string() + "' && " + cmd;
+  const int raw = std::system(cmd.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+}  // namespace test_support
