@@ -5,16 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "core/score.h"
 #include "core/workspace.h"
@@ -22,22 +17,12 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
+#include "support/scratch.h"
+#include "support/workspace_rig.h"
 
 namespace dialogs_test {
 
 namespace fs = std::filesystem;
-
-// Counts the beeps on their way to the headless sound service.
-struct BeepCounter : pf::Sound {
-  pf::Sound* inner = nullptr;
-  int beeps = 0;
-  void beep() override {
-    ++beeps;
-    inner->beep();
-  }
-  void play(std::string_view mml) override { inner->play(mml); }
-  void stop() override { inner->stop(); }
-};
 
 // Passes the script's keys on and, each time one is taken, lets the test
 // look at the screen as the dialog left it for that key.
@@ -65,24 +50,12 @@ struct WatchedKeys : pf::Keyboard {
 
 inline std::string sj(const char* utf8) { return pf::sj(utf8); }
 
-inline void write_bytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary);
-  f << bytes;
-}
+using test_support::read_bytes;
+using test_support::write_bytes;
 
-inline std::string read_bytes(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-struct Rig {
+struct Rig : test_support::HeadlessWorkspace {
   explicit Rig(const std::string& script, const std::string& extra_config = "") {
-    static std::atomic<int> serial{0};
-    dir = fs::temp_directory_path() /
-          ("zef_dialogs_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-    fs::remove_all(dir);
+    dir = scratch.path();
     fs::create_directories(dir / "songs");
     fs::create_directories(dir / "sys");
     fs::create_directories(dir / "tmp");
@@ -98,46 +71,26 @@ struct Rig {
     cfg.systpath = d + "sys/";
 
     pf::Options o;
-    o.headless = true;
     o.snap_dir = dir.string();
     o.fixed_time = "1992-07-04 09:15:30";
-    platform = pf::make_headless(o, script);
-    sound.inner = platform->sound;
-    platform->sound = &sound;
+    start(o, script);
     keys.inner = platform->keys;
     platform->keys = &keys;
 
     // Each rig is a fresh start of the program.
     zef::list_pattern().clear();
-    zef::fill_pitch_names(pitch);
-    zef::initialise_bar(score, 1, 4.0f, 120);
-    zef::initialise_bar(score, 2, 4.0f, 120);
-    ws = std::make_unique<zef::Workspace>(zef::Workspace{*platform, score, ed, pitch, cfg, tables});
+    fresh_score();
   }
-  ~Rig() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  Rig(const Rig&) = delete;
-  Rig& operator=(const Rig&) = delete;
 
   fs::path songs() const { return dir / "songs"; }
 
-  // The Shift-JIS bytes of text row `row` from column `col`, `len` columns.
+  // The Shift-JIS bytes of text row `row` from column `col`, `len` columns
+  // (no further than the row's end).
   std::string text(int row, int col, int len) const {
-    std::string out;
-    for (int c = col; c < col + len && c <= pf::kTextCols; ++c) {
-      const pf::TextCell& cell = platform->screen.cell(row, c);
-      if (cell.part == 2) continue;
-      out += static_cast<char>(cell.byte1);
-      if (cell.part == 1) out += static_cast<char>(cell.byte2);
-    }
-    return out;
+    return test_support::screen_text(platform->screen, row, col, std::min(len, pf::kTextCols - col + 1));
   }
   std::string row(int r) const { return text(r, 1, pf::kTextCols); }
   const pf::TextCell& cell(int r, int c) const { return platform->screen.cell(r, c); }
-  pf::Screen& screen() { return platform->screen; }
-  int beeps() const { return sound.beeps; }
 
   // Runs f and returns the status of the pf::ProgramExit it ends with, or
   // -1 when it returns normally.
@@ -151,16 +104,9 @@ struct Rig {
     return -1;
   }
 
+  test_support::ScratchDir scratch{"dialogs"};
   fs::path dir;
-  std::unique_ptr<pf::Platform> platform;
-  BeepCounter sound;
   WatchedKeys keys;
-  zef::Score score;
-  zef::EditState ed;
-  zef::PitchNames pitch;
-  zef::Config cfg;
-  zef::FileTables tables;
-  std::unique_ptr<zef::Workspace> ws;
 };
 
 }  // namespace dialogs_test

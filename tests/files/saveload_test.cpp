@@ -53,7 +53,7 @@ TEST(SaveScore, WritesTheFileAndShowsItIsDone) {
   ASSERT_TRUE(save_score(*r.ws));
   std::string want =
       score_file_bytes(ScoreText{r.score, r.tables, 3, 2, 0});
-  EXPECT_EQ(read_bytes(r.dir.path / "songs/SONG.MDC"), want);
+  EXPECT_EQ(read_bytes(r.dir.path() / "songs/SONG.MDC"), want);
   EXPECT_EQ(r.row_text(22, 47), "● 保存完了しました");
   EXPECT_EQ(r.row_text(21, 67), "");
   EXPECT_EQ(r.row_text(22, 22).substr(0, 3), "  3");  // the last bar written
@@ -67,7 +67,7 @@ TEST(SaveScore, UsesTheHeadersShift) {
   three_bars(r);
   r.tables.header[2] = " 1";
   ASSERT_TRUE(save_score(*r.ws));
-  EXPECT_EQ(read_bytes(r.dir.path / "songs/SONG.MDC"),
+  EXPECT_EQ(read_bytes(r.dir.path() / "songs/SONG.MDC"),
             score_file_bytes(ScoreText{r.score, r.tables, 3, 2, 1}));
 }
 
@@ -78,9 +78,9 @@ TEST(SaveScore, MissingDirectoryFailsWithItsMessage) {
   Snapshot before(r);
   EXPECT_FALSE(save_score(*r.ws));
   EXPECT_TRUE(Snapshot(r) == before);
-  EXPECT_FALSE(fs::exists(r.dir.path / "nowhere"));
+  EXPECT_FALSE(fs::exists(r.dir.path() / "nowhere"));
   // The message stood until the key came.
-  std::string shown = read_bytes(r.dir.path / "failed.txt");
+  std::string shown = read_bytes(r.dir.path() / "failed.txt");
   EXPECT_NE(shown.find("● パスが見つかりません"), std::string::npos) << shown;
   EXPECT_EQ(r.row_text(22, 49), "");
   EXPECT_EQ(r.screen().point(400, 345), 12);
@@ -123,7 +123,7 @@ TEST(LoadScore, SavedScoreComesBack) {
   EXPECT_EQ(r.tables.lyric_index[2], 1);
   EXPECT_EQ(r.tables.header[1], "");  // the dialog's to set
   // The temporary file is gone, the checking line erased.
-  EXPECT_FALSE(fs::exists(r.dir.path / "tmp/ZEF_JQ.$$$"));
+  EXPECT_FALSE(fs::exists(r.dir.path() / "tmp/ZEF_JQ.$$$"));
   EXPECT_EQ(r.row_text(21, 68), "");
   EXPECT_EQ(r.sound.beeps, 2);  // start of the parse, end of the load
   // The running display shows the last cell read: bar 3, track 2.
@@ -186,7 +186,7 @@ TEST(LoadScore, TooManyBarsKeepsTheFirst300AndSaysSo) {
   std::string file = s.bytes();
   file.insert(file.find("; \r\n;X%"), std::string(64, 'R') + "\r\n");
   Rig r;
-  write_bytes(r.dir.path / "songs/BIG.MDC", file);
+  write_bytes(r.dir.path() / "songs/BIG.MDC", file);
   LoadResult res = load_score(*r.ws, r.dir.prefix("songs") + "BIG.MDC", 0);
   EXPECT_EQ(res.outcome, LoadOutcome::Truncated);
   EXPECT_TRUE(res.replaced_score());
@@ -198,12 +198,12 @@ TEST(LoadScore, FileFarTooLargeIsRefusedUnread) {
   Rig r;
   three_bars(r);
   Snapshot before(r);
-  write_bytes(r.dir.path / "songs/HUGE.MDC", std::string(kMaxScoreFileBytes + 1, 'R'));
+  write_bytes(r.dir.path() / "songs/HUGE.MDC", std::string(kMaxScoreFileBytes + 1, 'R'));
   LoadResult res = load_score(*r.ws, r.dir.prefix("songs") + "HUGE.MDC", 0);
   EXPECT_EQ(res.outcome, LoadOutcome::Damaged);
   EXPECT_EQ(res.damage, Damage::TooLarge);
   EXPECT_TRUE(Snapshot(r) == before);
-  EXPECT_FALSE(fs::exists(r.dir.path / "tmp/ZEF_JQ.$$$"));
+  EXPECT_FALSE(fs::exists(r.dir.path() / "tmp/ZEF_JQ.$$$"));
   EXPECT_EQ(r.row_text(22, 14), "● 曲ﾃﾞｰﾀが壊れているため読み込めません");
 }
 
@@ -220,7 +220,7 @@ TEST(LoadScore, FileSystemFailuresGoToTheErrorHandler) {
   }
   SmallScore s;
   s.add(bar_of(120, 2.0f), bar_of(120, 2.0f));
-  write_bytes(r.dir.path / "songs/A.MDC", s.bytes());
+  write_bytes(r.dir.path() / "songs/A.MDC", s.bytes());
   r.cfg.temppath = r.dir.prefix("no_temp");
   try {
     load_score(*r.ws, r.dir.prefix("songs") + "A.MDC", 0);
@@ -238,19 +238,19 @@ TEST(LoadScore, TemporaryFileIsNeverWrittenThroughALink) {
   s.add(bar_of(120, 2.0f, {{1, "O4C "}}), bar_of(120, 2.0f));
   for (const char* planted : {"symlink", "hard link", "stale file", "dangling symlink"}) {
     Rig r;
-    write_bytes(r.dir.path / "songs/A.MDC", s.bytes());
-    fs::path victim = r.dir.path / "victim";
+    write_bytes(r.dir.path() / "songs/A.MDC", s.bytes());
+    fs::path victim = r.dir.path() / "victim";
     write_bytes(victim, "precious");
-    fs::path temp = r.dir.path / "tmp/ZEF_JQ.$$$";
+    fs::path temp = r.dir.path() / "tmp/ZEF_JQ.$$$";
     std::string kind = planted;
     if (kind == "symlink") fs::create_symlink(victim, temp);
     if (kind == "hard link") fs::create_hard_link(victim, temp);
     if (kind == "stale file") write_bytes(temp, "left from before");
-    if (kind == "dangling symlink") fs::create_symlink(r.dir.path / "would_be_made", temp);
+    if (kind == "dangling symlink") fs::create_symlink(r.dir.path() / "would_be_made", temp);
     LoadResult res = load_score(*r.ws, r.dir.prefix("songs") + "A.MDC", 0);
     EXPECT_EQ(res.outcome, LoadOutcome::Loaded) << kind;
     EXPECT_EQ(read_bytes(victim), "precious") << kind;
-    EXPECT_FALSE(fs::exists(r.dir.path / "would_be_made")) << kind;
+    EXPECT_FALSE(fs::exists(r.dir.path() / "would_be_made")) << kind;
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp))) << kind;
     EXPECT_EQ(bar_string(r.score, 1, 1).substr(4, 4), "O4C ") << kind;
   }
@@ -261,8 +261,8 @@ TEST(LoadScore, AnotherUsersFileAtTheTemporaryNameIsNotReused) {
   SmallScore s;
   s.add(bar_of(120, 2.0f), bar_of(120, 2.0f));
   Rig r;
-  write_bytes(r.dir.path / "songs/A.MDC", s.bytes());
-  fs::path temp = r.dir.path / "tmp/ZEF_JQ.$$$";
+  write_bytes(r.dir.path() / "songs/A.MDC", s.bytes());
+  fs::path temp = r.dir.path() / "tmp/ZEF_JQ.$$$";
   write_bytes(temp, "theirs");
   ASSERT_EQ(::chown(temp.c_str(), 65534, 65534), 0);
   EXPECT_THROW(load_score(*r.ws, r.dir.prefix("songs") + "A.MDC", 0), RunTimeError);
@@ -271,11 +271,11 @@ TEST(LoadScore, AnotherUsersFileAtTheTemporaryNameIsNotReused) {
 
 TEST(LoadScore, TemporaryFileStaysWhenTheFileIsNoScore) {
   Rig r;
-  write_bytes(r.dir.path / "songs/N.MDC", "hello;world\n");
+  write_bytes(r.dir.path() / "songs/N.MDC", "hello;world\n");
   load_score(*r.ws, r.dir.prefix("songs") + "N.MDC", 0);
-  EXPECT_EQ(read_bytes(r.dir.path / "tmp/ZEF_JQ.$$$"), "hello\r\n;world\r\n");
+  EXPECT_EQ(read_bytes(r.dir.path() / "tmp/ZEF_JQ.$$$"), "hello\r\n;world\r\n");
   struct stat st {};
-  ASSERT_EQ(::stat((r.dir.path / "tmp/ZEF_JQ.$$$").c_str(), &st), 0);
+  ASSERT_EQ(::stat((r.dir.path() / "tmp/ZEF_JQ.$$$").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
@@ -299,7 +299,7 @@ TEST(RescueScore, FallsBackToTempPathThenGivesUp) {
   three_bars(r);
   r.cfg.datapath = r.dir.prefix("missing");
   EXPECT_EQ(rescue_score(*r.ws), r.cfg.temppath + "ZEFRESCU.MDC");
-  EXPECT_TRUE(fs::exists(r.dir.path / "tmp/ZEFRESCU.MDC"));
+  EXPECT_TRUE(fs::exists(r.dir.path() / "tmp/ZEFRESCU.MDC"));
   r.cfg.temppath = r.dir.prefix("missing too");
   EXPECT_EQ(rescue_score(*r.ws), "");
 }
