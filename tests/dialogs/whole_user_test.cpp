@@ -2,11 +2,10 @@
 // tracks across three bars, a key signature and a Japanese comment line,
 // saved and the program quit; then started again, loaded, saved again and
 // quit. The second save must give the first file's bytes back.
-#include <sys/wait.h>
-
 #include <cstdlib>
 
 #include "rig.h"
+#include "support/program.h"
 
 namespace dialogs_test {
 namespace {
@@ -18,18 +17,15 @@ struct Session {
 
 // Runs the program headless on a key script in dir, with dir's config.
 Session run_program(const fs::path& dir, const std::string& name, const std::string& script) {
-  const char* program = std::getenv("ZEF_JQ");
   Session out;
-  if (program == nullptr) return out;
+  if (test_support::built_program() == nullptr) return out;
   write_bytes(dir / (name + ".keys"), script);
   const fs::path snaps = dir / name;
   fs::create_directories(snaps);
-  const std::string command = std::string("'") + program + "' --headless --keys '" +
-                              (dir / (name + ".keys")).string() + "' --snap-dir '" +
-                              snaps.string() + "' --time '1992-07-04 09:15:30' '" +
-                              (dir / "ZEF_JQ.CFG").string() + "' >/dev/null 2>&1";
-  int raw = std::system(command.c_str());
-  out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  out.status = test_support::run_built_program("--headless --keys '" + (dir / (name + ".keys")).string() +
+                                               "' --snap-dir '" + snaps.string() +
+                                               "' --time '1992-07-04 09:15:30' '" +
+                                               (dir / "ZEF_JQ.CFG").string() + "' >/dev/null 2>&1");
   out.end_screen = read_bytes(snaps / "end.txt");
   return out;
 }

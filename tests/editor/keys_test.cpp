@@ -30,7 +30,7 @@ TEST_P(OctaveKeys, MoveByOctavesAndShiftOnlyAtTheEdges) {
   r.press_each(c.keys);
   EXPECT_EQ(r.ed.cursor_position, c.want_position);
   EXPECT_EQ(r.ed.octave_shift, c.want_shift);
-  EXPECT_EQ(r.counter.beeps, c.want_beeps);
+  EXPECT_EQ(r.beeps(), c.want_beeps);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,7 +87,7 @@ TEST_P(SlotJumps, MoveTheCursorSlotOnly) {
   r.lay_out({c.beats}, 2);
   r.ed.cursor_slot = static_cast<int16_t>(c.slot);
   r.ed.cursor_position = 5;
-  act_on_key(r.ws, c.key, r.help);
+  act_on_key(*r.ws, c.key, r.help);
   EXPECT_EQ(r.ed.cursor_slot, c.want) << c.key << " at " << c.slot << " beats " << c.beats;
   EXPECT_EQ(r.ed.cursor_position, 5);
   EXPECT_EQ(r.ed.current_bar, 1);
@@ -136,12 +136,12 @@ TEST(AccidentalKeys, CycleAndSet) {
 TEST(Paging, BarOneLimitsBeep) {
   Rig r;
   r.press(kLeft);
-  EXPECT_EQ(r.counter.beeps, 1);
+  EXPECT_EQ(r.beeps(), 1);
   EXPECT_EQ(r.ed.current_bar, 1);
   EXPECT_EQ(r.ed.cursor_slot, 1);
   r.press("\b");
   r.press(kRollUp);
-  EXPECT_EQ(r.counter.beeps, 3);
+  EXPECT_EQ(r.beeps(), 3);
   EXPECT_EQ(r.ed.current_bar, 1);
   EXPECT_EQ(r.ed.cursor_slot, 1);
 }
@@ -166,7 +166,7 @@ TEST(Paging, RollUpInBarOneLeavesThePageAsItIs) {
   EXPECT_EQ(r.pixel(x - 3, y + 6), 2);  // and seen below it
   r.press(kRollUp);
   r.press("");
-  EXPECT_EQ(r.counter.beeps, 1);
+  EXPECT_EQ(r.beeps(), 1);
   EXPECT_EQ(r.pixel(x - 3, y - 6), 3);
 }
 
@@ -184,7 +184,7 @@ TEST(Paging, RightPastTheLastBarCreatesTheNextBars) {
     EXPECT_EQ(bar_string(r.score, b, 2), bar_string(r.score, b, 1)) << b;
   }
   EXPECT_TRUE(bar_string(r.score, 4, 1).empty());
-  EXPECT_EQ(r.counter.beeps, 0);
+  EXPECT_EQ(r.beeps(), 0);
 }
 
 TEST(Paging, NewBarsTakeTheLayoutOfTheBarLeft) {
@@ -215,7 +215,7 @@ TEST(Paging, Bar300IsTheEnd) {
   EXPECT_EQ(r.ed.current_bar, 300);
   EXPECT_EQ(r.ed.last_bar, 300);
   EXPECT_EQ(r.ed.cursor_slot, 1);
-  EXPECT_EQ(r.counter.beeps, 0);
+  EXPECT_EQ(r.beeps(), 0);
   EXPECT_TRUE(bar_string(r.score, 301, 1).empty());  // the spare bars stay untouched
 }
 
@@ -224,7 +224,7 @@ TEST(Paging, RollDownFrom299ReachesBar300) {
   for (int b = 1; b <= 300; ++b) initialise_bar(r.score, b, 4.0f, 120);
   r.ed.last_bar = 299;
   r.ed.current_bar = 299;
-  bar_page_redraw(r.ws);
+  bar_page_redraw(*r.ws);
   r.press(kRollDown);
   EXPECT_EQ(r.ed.current_bar, 300);
   EXPECT_EQ(r.ed.last_bar, 300);
@@ -234,7 +234,7 @@ TEST(Bookmarks, SetJumpAndReturn) {
   Rig r;
   r.lay_out({4.0f}, 21);  // last bar 20
   r.ed.current_bar = 12;
-  bar_page_redraw(r.ws);
+  bar_page_redraw(*r.ws);
   r.press(shift_f(3));
   EXPECT_EQ(r.ed.bookmarks[3], "12");
   EXPECT_EQ(r.text(24, 21, 3), "12 ");
@@ -257,14 +257,14 @@ TEST(Bookmarks, SetJumpAndReturn) {
   r.press(kCtrlHome);
   EXPECT_EQ(r.ed.current_bar, 20);
   EXPECT_EQ(r.ed.bookmarks[6], " 12");
-  EXPECT_EQ(r.counter.beeps, 0);
+  EXPECT_EQ(r.beeps(), 0);
 }
 
 TEST(Bookmarks, EmptyOrBeyondTheLastBarAreIgnored) {
   Rig r;
   r.lay_out({4.0f}, 11);  // last bar 10
   r.ed.current_bar = 4;
-  bar_page_redraw(r.ws);
+  bar_page_redraw(*r.ws);
   r.ed.cursor_slot = 9;
   r.ed.bookmarks[2] = "11";   // left behind by a deletion
   r.ed.bookmarks[4] = "0";
@@ -327,20 +327,20 @@ TEST(ShowBar, MakesTheBarCurrentAndKeepsTheReturnBar) {
   r.ed.current_bar = 3;
   r.ed.cursor_slot = 7;
   r.ed.cancel = 1;
-  show_bar(r.ws, "4");
+  show_bar(*r.ws, "4");
   EXPECT_EQ(r.ed.current_bar, 4);
   EXPECT_EQ(r.ed.bookmarks[6], " 3");
   EXPECT_EQ(r.ed.cursor_slot, 1);
   EXPECT_EQ(r.ed.cancel, 0);
   EXPECT_FLOAT_EQ(r.ed.beats, 2.0f);
   r.ed.current_bar = 0;  // a caller that keeps the return bar
-  show_bar(r.ws, " 2");
+  show_bar(*r.ws, " 2");
   EXPECT_EQ(r.ed.current_bar, 2);
   EXPECT_EQ(r.ed.bookmarks[6], " 3");
   // A text naming no bar of the score shows the nearest one.
-  show_bar(r.ws, "");
+  show_bar(*r.ws, "");
   EXPECT_EQ(r.ed.current_bar, 1);
-  show_bar(r.ws, "250");
+  show_bar(*r.ws, "250");
   EXPECT_EQ(r.ed.current_bar, 5);
 }
 

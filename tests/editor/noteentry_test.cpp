@@ -82,9 +82,9 @@ TEST(NoteEntry, TheLastSlotOfBar300IsNeverWritten) {
   EXPECT_EQ(cell(r, 300, 1, 31), "O4C ");
   EXPECT_EQ(cell(r, 300, 1, 32), kEmptyCell);
   EXPECT_EQ(r.ed.cursor_slot, 32);
-  EXPECT_EQ(r.counter.beeps, 3);  // once per count left
+  EXPECT_EQ(r.beeps(), 3);  // once per count left
   r.press(kDel);
-  EXPECT_EQ(r.counter.beeps, 4);
+  EXPECT_EQ(r.beeps(), 4);
   EXPECT_EQ(r.ed.current_bar, 300);
   EXPECT_TRUE(bar_string(r.score, 301, 1).empty());
 }

@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/files.h"
+#include "support/program.h"
+#include "support/scratch.h"
 
 namespace zef::test {
 namespace {
@@ -25,12 +26,7 @@ struct ProgramRun {
     out.resize(25);
     return out;
   }
-  std::string sound_log() const {
-    std::ifstream in(dir / "sound.log", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string sound_log() const { return test_support::read_bytes(dir / "sound.log"); }
 };
 
 ProgramRun run_program(const std::string& name, const std::string& keys) {
@@ -44,12 +40,10 @@ ProgramRun run_program(const std::string& name, const std::string& keys) {
       << "DATAPATH = " << r.dir.string() << "/\r\nTEMPPATH = " << r.dir.string() << "/\r\n"
       << "DATAFILE = *.MDC\r\nHELPFILE = ZEF_JQ.HLP\r\nZEFTITLE = OFF\r\n";
   const std::string d = r.dir.string();
-  const std::string cmd = std::string("\"") + std::getenv("ZEF_JQ") + "\" --headless --keys \"" + d +
-                          "/keys.txt\" --snap-dir \"" + d + "\" --sound-log \"" + d +
-                          "/sound.log\" --time \"2026-01-02 03:04:05\" \"" + d + "/test.cfg\" > \"" +
-                          d + "/out.txt\" 2>&1";
-  const int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.status = test_support::run_built_program("--headless --keys \"" + d + "/keys.txt\" --snap-dir \"" + d +
+                                             "\" --sound-log \"" + d +
+                                             "/sound.log\" --time \"2026-01-02 03:04:05\" \"" + d +
+                                             "/test.cfg\" > \"" + d + "/out.txt\" 2>&1");
   return r;
 }
 

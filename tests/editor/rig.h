@@ -2,7 +2,6 @@
 // state as start-up leaves them, with the first bar page drawn.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,46 +14,25 @@
 #include "help/DISPHELP.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "support/workspace_rig.h"
 
 namespace zef::test {
 
-// Counts the beeps on their way to the machine's sound.
-class BeepCounter : public pf::Sound {
- public:
-  explicit BeepCounter(pf::Sound* inner) : inner_(inner) {}
-  void beep() override {
-    ++beeps;
-    if (inner_) inner_->beep();
-  }
-  void play(std::string_view mml) override {
-    if (inner_) inner_->play(mml);
-  }
-  void stop() override {
-    if (inner_) inner_->stop();
-  }
-  int beeps = 0;
-
- private:
-  pf::Sound* inner_;
-};
-
-struct Rig {
-  explicit Rig(const std::string& script = "", const std::string& snap_dir = "")
-      : platform(make(script, snap_dir)),
-        counter(platform->sound),
-        ws{*platform, score, ed, pitch, cfg, tables} {
-    platform->sound = &counter;
-    fill_pitch_names(pitch);
+struct Rig : test_support::HeadlessWorkspace {
+  explicit Rig(const std::string& script = "", const std::string& snap_dir = "") {
+    pf::Options opt;
+    opt.snap_dir = snap_dir.empty() ? std::string(ZEF_BINARY_DIR) : snap_dir;
+    opt.fixed_time = "2026-01-02 03:04:05";
+    start(opt, script);
+    fresh_score();
     ed.cursor_background.assign(62, 0);
-    initialise_bar(score, 1, 4.0f, 120);
-    initialise_bar(score, 2, 4.0f, 120);
-    draw_first_bar_page(ws);
+    draw_first_bar_page(*ws);
   }
 
   // One pass of the editing loop with the given key.
   void press(const std::string& key) {
-    draw_cursor_and_status(ws);
-    act_on_key(ws, key, help);
+    draw_cursor_and_status(*ws);
+    act_on_key(*ws, key, help);
   }
   void press_each(const std::vector<std::string>& keys) {
     for (const std::string& k : keys) press(k);
@@ -67,7 +45,7 @@ struct Rig {
     ed.last_bar = static_cast<int16_t>(n - 1);
     ed.current_bar = 1;
     ed.cursor_slot = 1;
-    bar_page_redraw(ws);
+    bar_page_redraw(*ws);
   }
   // Every bar initialised, bar `bar` shown.
   void fill_score_to_300(int bar) {
@@ -75,37 +53,11 @@ struct Rig {
     ed.last_bar = kMaxBar;
     ed.current_bar = static_cast<int16_t>(bar);
     ed.cursor_slot = 1;
-    bar_page_redraw(ws);
+    bar_page_redraw(*ws);
   }
   int pixel(int x, int y) const { return platform->screen.point(x, y); }
-  std::string text(int row, int col, int n) const {
-    std::string out;
-    for (int c = col; c < col + n; ++c) {
-      const pf::TextCell& cell = platform->screen.cell(row, c);
-      if (cell.part == 2) continue;
-      out += static_cast<char>(cell.byte1);
-      if (cell.part == 1) out += static_cast<char>(cell.byte2);
-    }
-    return out;
-  }
+  std::string text(int row, int col, int n) const { return test_support::screen_text(platform->screen, row, col, n); }
 
-  static std::unique_ptr<pf::Platform> make(const std::string& script,
-                                            const std::string& snap_dir) {
-    pf::Options opt;
-    opt.headless = true;
-    opt.snap_dir = snap_dir.empty() ? std::string(ZEF_BINARY_DIR) : snap_dir;
-    opt.fixed_time = "2026-01-02 03:04:05";
-    return pf::make_headless(opt, script);
-  }
-
-  std::unique_ptr<pf::Platform> platform;
-  BeepCounter counter;
-  Score score;
-  EditState ed;
-  PitchNames pitch;
-  Config cfg;
-  FileTables tables;
-  Workspace ws;
   HelpPosition help;
 };
 

@@ -111,10 +111,10 @@ testing::AssertionResult whole(const Rig& r, bool all_cells) {
 testing::AssertionResult picture_in_step(Rig& r, Rig& reference,
                                          const std::set<int>& typed_slots) {
   if (r.ed.cursor_saved == 1)
-    put_cursor_background(r.ws, r.ed.previous_cursor_slot, r.ed.previous_cursor_position);
+    put_cursor_background(*r.ws, r.ed.previous_cursor_slot, r.ed.previous_cursor_position);
   reference.score = r.score;
   reference.ed = r.ed;
-  bar_page_redraw(reference.ws);
+  bar_page_redraw(*reference.ws);
   int differing = 0;
   std::ostringstream where;
   // Erasing a note at the top or bottom of the staff restores the grid
@@ -196,7 +196,7 @@ TEST(KeyStorm, ScoreStateAndPictureStayWhole) {
   }
   EXPECT_TRUE(picture_in_step(r, reference, typed_slots));
   std::printf("%ld keys, seed %u, last bar reached %d, beeps %d\n", count, seed, highest,
-              r.counter.beeps);
+              r.beeps());
 }
 
 }  // namespace

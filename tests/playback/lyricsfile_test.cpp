@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::bar_of;
 using testing::parse_log;
-using testing::read_text;
+using testing::read_bytes;
 using testing::Rig;
 
 TEST(LyricsFileName, FollowsTheScoreName) {
@@ -72,7 +72,7 @@ TEST(LyricsEditing, StartsTheEditorWithoutAShellOnAnOddFileName) {
   r.tables.header[1] = "SONG.MDC";
   lyrics_edit_dialog(*r.ws);
 
-  const auto args = pf::split_lines(read_text(r.dir / "argv.txt"));
+  const auto args = pf::split_lines(read_bytes(r.dir / "argv.txt"));
   ASSERT_EQ(args.size(), 2u);
   EXPECT_EQ(args[0], "--wait");
   EXPECT_EQ(fs::path(args[1]).parent_path(), odd);
@@ -88,7 +88,7 @@ TEST(LyricsEditing, StartsTheEditorWithoutAShellOnAnOddFileName) {
 // Rows 20-22 as they stood at each key the editing dialog took.
 std::vector<std::array<std::string, 3>> edit_with_watch(Rig& r) {
   std::vector<std::array<std::string, 3>> rows;
-  testing::WatchedKeys watch(*r.machine, [&](const std::string&) {
+  testing::WatchedKeys watch(*r.platform, [&](const std::string&) {
     rows.push_back({r.text(20, 1, 80), r.text(21, 1, 80), r.text(22, 1, 80)});
   });
   lyrics_edit_dialog(*r.ws);
@@ -150,7 +150,7 @@ struct InputRig : Rig {
     ed.current_bar = 1;
   }
   void run() {
-    testing::WatchedKeys watch(*machine, [&](const std::string&) {
+    testing::WatchedKeys watch(*platform, [&](const std::string&) {
       rows_at_key.push_back({text(17, 1, 80), text(18, 1, 80), text(21, 1, 80), text(22, 1, 80)});
     });
     file_dialog(*ws, kLyricInputMode);

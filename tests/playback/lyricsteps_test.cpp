@@ -89,7 +89,7 @@ struct DisplayRig : Rig {
   }
   std::string frame() { return this->text(kLyricRow, kLyricColumn, kLyricWidth); }
   const pf::TextCell& frame_cell(int offset = 0) {
-    return machine->screen.cell(kLyricRow, kLyricColumn + offset);
+    return platform->screen.cell(kLyricRow, kLyricColumn + offset);
   }
 };
 
@@ -101,7 +101,7 @@ TEST(LyricDisplay, EntriesAppearAtTheirAnchorsInOrder) {
   r.add(2, 1, "TWO", 9);  // same bar: found through the display pointer
   r.add(3, 2, "$21GREEN", 0);
   LyricDisplay st;
-  auto& s = r.machine->screen;
+  auto& s = r.platform->screen;
   lyric_display_step(s, r.tables, st, 1, 0, 1, DisplayCall::Start);
   EXPECT_EQ(r.frame(), padded("ONE"));  // the first entry shows at once
   lyric_display_step(s, r.tables, st, 1, 4, 1, DisplayCall::Step);
@@ -125,7 +125,7 @@ TEST(LyricDisplay, ARunStartedLaterShowsTheNextEntryAtOnce) {
   r.add(2, 7, "SEVEN", 20);
   r.add(3, 7, "MORE", 22);
   LyricDisplay st;
-  auto& s = r.machine->screen;
+  auto& s = r.platform->screen;
   lyric_display_step(s, r.tables, st, 5, 0, 5, DisplayCall::Start);
   EXPECT_EQ(r.frame(), padded("SEVEN"));
   lyric_display_step(s, r.tables, st, 7, 21, 5, DisplayCall::Step);
@@ -140,7 +140,7 @@ TEST(LyricDisplay, BlankEntryClearsTheFrameAndReversedEntriesSwapColours) {
   r.add(2, 1, "$00", 2);
   r.add(3, 1, "$62SUN", 4);
   LyricDisplay st;
-  auto& s = r.machine->screen;
+  auto& s = r.platform->screen;
   lyric_display_step(s, r.tables, st, 1, 0, 1, DisplayCall::Start);
   lyric_display_step(s, r.tables, st, 1, 2, 1, DisplayCall::Step);
   EXPECT_EQ(r.frame(), padded(""));
@@ -159,7 +159,7 @@ TEST(LyricDisplay, LongTextsAreCutToTheFrameWithoutSplittingACharacter) {
   // 36 single bytes, then a double-byte character that would end at column 38.
   r.add(1, 1, std::string(36, 'a') + pf::sj("歌"), 0);
   LyricDisplay st;
-  lyric_display_step(r.machine->screen, r.tables, st, 1, 0, 1, DisplayCall::Start);
+  lyric_display_step(r.platform->screen, r.tables, st, 1, 0, 1, DisplayCall::Start);
   EXPECT_EQ(r.frame(), std::string(36, 'a') + " ");
 }
 
@@ -168,7 +168,7 @@ TEST(LyricDisplay, BarsWhoseEntriesWereNotHeldShowNothing) {
   r.add(1, 1, "ONE", 0);
   r.tables.lyric_index[1] = kLyricEntries;
   LyricDisplay st;
-  lyric_display_step(r.machine->screen, r.tables, st, 1, 0, 1, DisplayCall::Start);
+  lyric_display_step(r.platform->screen, r.tables, st, 1, 0, 1, DisplayCall::Start);
   EXPECT_EQ(r.frame(), padded(""));
 }
 
@@ -176,8 +176,8 @@ TEST(LyricDisplay, NoEntriesFromTheFirstBarOnShowsNothing) {
   DisplayRig r;
   r.add(1, 1, "ONE", 0);
   LyricDisplay st;
-  lyric_display_step(r.machine->screen, r.tables, st, 2, 0, 2, DisplayCall::Start);
-  lyric_display_step(r.machine->screen, r.tables, st, 2, 1, 2, DisplayCall::Step);
+  lyric_display_step(r.platform->screen, r.tables, st, 2, 0, 2, DisplayCall::Start);
+  lyric_display_step(r.platform->screen, r.tables, st, 2, 1, 2, DisplayCall::Step);
   EXPECT_EQ(st.pointer, 0);
   EXPECT_EQ(r.frame(), padded(""));
 }
@@ -194,10 +194,10 @@ struct StampRig : Rig {
     stamp.pending = next_lyric_line(stamp);
   }
   bool stamp_line(int bar, int pos, const std::string& centring = kOff) {
-    return lyric_stamp_step(*machine, tables, stamp, bar, pos, StampCall::Line, centring);
+    return lyric_stamp_step(*platform, tables, stamp, bar, pos, StampCall::Line, centring);
   }
   bool stamp_blank(int bar, int pos) {
-    return lyric_stamp_step(*machine, tables, stamp, bar, pos, StampCall::Blank, kOff);
+    return lyric_stamp_step(*platform, tables, stamp, bar, pos, StampCall::Blank, kOff);
   }
 };
 
@@ -212,7 +212,7 @@ TEST(LyricStamp, ReturnFilesThePendingLineWithItsAnchor) {
   // What the user sees: the stamped line and the one waiting.
   EXPECT_EQ(r.text(17, 5, 11), "(  1)  ABCD");
   EXPECT_EQ(r.text(18, 5, 11), "(  2)  EFGH");
-  EXPECT_EQ(r.machine->screen.cell(18, 12).colour, 1);
+  EXPECT_EQ(r.platform->screen.cell(18, 12).colour, 1);
 }
 
 TEST(LyricStamp, CentringKeepsTheControlInFront) {

@@ -2,20 +2,19 @@
 // scripts with waits drive the headless harness from the editing screen.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/files.h"
 #include "rig.h"
+#include "support/program.h"
 
 namespace zef {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_text;
+using testing::read_bytes;
 
 struct ProgramRun {
   fs::path dir;
@@ -37,24 +36,22 @@ struct ProgramRun {
   }
 
   void run() {
-    const char* exe = std::getenv("ZEF_JQ");
-    ASSERT_NE(exe, nullptr) << "ZEF_JQ (the built program) is not set";
-    const std::string cmd = "cd '" + dir.string() + "' && '" + exe +
-                            "' --headless --keys keys.txt --snap-dir . --sound-log sound.log"
-                            " --time '2024-01-01 12:00:00' test.cfg 2> stderr.txt";
-    const int raw = std::system(cmd.c_str());
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::istringstream in(read_text(dir / "sound.log"));
+    ASSERT_NE(test_support::built_program(), nullptr) << "ZEF_JQ (the built program) is not set";
+    status = test_support::run_built_program(
+        "--headless --keys keys.txt --snap-dir . --sound-log sound.log"
+        " --time '2024-01-01 12:00:00' test.cfg 2> stderr.txt",
+        dir);
+    std::istringstream in(read_bytes(dir / "sound.log"));
     for (std::string line; std::getline(in, line);) sound_log.push_back(line);
   }
 
   std::vector<std::string> rows(const std::string& snap) const {
-    auto r = pf::split_lines(read_text(dir / (snap + ".txt")));
+    auto r = pf::split_lines(read_bytes(dir / (snap + ".txt")));
     r.resize(25);
     return r;
   }
   std::vector<std::string> attrs(const std::string& snap) const {
-    auto r = pf::split_lines(read_text(dir / (snap + ".attr")));
+    auto r = pf::split_lines(read_bytes(dir / (snap + ".attr")));
     r.resize(25);
     return r;
   }
@@ -128,7 +125,7 @@ TEST(ProgramLyrics, LyricsEditingRunsTheEditorOnTheLyricsFile) {
                                                   << " -x\r\n";
   p.run();
   EXPECT_EQ(p.status, 3);
-  const auto args = pf::split_lines(read_text(p.dir / "argv.txt"));
+  const auto args = pf::split_lines(read_bytes(p.dir / "argv.txt"));
   ASSERT_EQ(args.size(), 2u);
   EXPECT_EQ(args[0], "-x");
   EXPECT_EQ(fs::path(args[1]), p.dir / "ZEF_JQ.WRD");

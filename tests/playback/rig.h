@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +15,8 @@
 #include "files/tables.h"
 #include "platform/backend.h"
 #include "platform/sjis.h"
+#include "support/scratch.h"
+#include "support/workspace_rig.h"
 
 namespace zef::testing {
 
@@ -31,12 +31,7 @@ inline std::filesystem::path scratch_dir(const std::string& name) {
   return dir;
 }
 
-inline std::string read_text(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test_support::read_bytes;
 
 // A bar string: the tempo cell, then `cells` (4 characters each), filled up
 // with empty cells to the slot count of the time signature.
@@ -54,22 +49,14 @@ inline std::string repeat(const std::string& cell, int n) {
   return s;
 }
 
-struct Rig {
+struct Rig : test_support::HeadlessWorkspace {
   std::filesystem::path dir;
   std::filesystem::path sound_log;
   std::filesystem::path wav;  // "" unless asked for
-  std::unique_ptr<pf::Platform> machine;
-  Score score;
-  EditState ed;
-  PitchNames pitch;
-  Config cfg;
-  FileTables tables;
-  std::unique_ptr<Workspace> ws;
 
   Rig(const std::string& name, const std::string& key_script, bool with_wav = false)
       : dir(scratch_dir(name)) {
     pf::Options opt;
-    opt.headless = true;
     opt.snap_dir = dir.string();
     sound_log = dir / "sound.log";
     opt.sound_log = sound_log.string();
@@ -78,9 +65,8 @@ struct Rig {
       opt.wav_file = wav.string();
     }
     opt.fixed_time = "2024-01-01 12:00:00";
-    machine = pf::make_headless(opt, key_script);
+    start(opt, key_script);
     fill_pitch_names(pitch);
-    ws = std::make_unique<Workspace>(Workspace{*machine, score, ed, pitch, cfg, tables});
     // Every bar starts as an empty 4/4 bar at tempo 120.
     for (int b = 1; b <= kBarSlots; ++b) {
       store_bar(score, b, bar_of("T120", 4.0f), bar_of("T120", 4.0f));
@@ -95,23 +81,16 @@ struct Rig {
   // The text of a screen row as the user reads it (UTF-8, trailing blanks
   // kept), from column `col` for `width` columns.
   std::string text(int row, int col, int width) const {
-    std::string sj;
-    for (int c = col; c < col + width; ++c) {
-      const pf::TextCell& cell = machine->screen.cell(row, c);
-      if (cell.part == 2) continue;
-      sj += static_cast<char>(cell.byte1);
-      if (cell.part == 1) sj += static_cast<char>(cell.byte2);
-    }
-    return pf::to_utf8(sj);
+    return pf::to_utf8(test_support::screen_text(platform->screen, row, col, width));
   }
 
   // The sound log, read after the machine has been let go so that it is
   // complete.
   std::vector<std::string> finish_sound_log() {
     ws.reset();
-    machine.reset();
+    platform.reset();
     std::vector<std::string> lines;
-    std::istringstream in(read_text(sound_log));
+    std::istringstream in(read_bytes(sound_log));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }

@@ -59,7 +59,7 @@ TEST(TestPlayRun, DisplayShowsTheWrittenNoteWhileItSounds) {
   Rig r("display_cells", "");
   r.set_bar(1, bar_of("T120", 2.0f, "O4E+O4C O0C "), bar_of("T120", 2.0f));
   std::vector<std::string> seen;  // the status line's cells at each play
-  testing::WatchedSound watch(*r.machine, [&](std::string_view) {
+  testing::WatchedSound watch(*r.platform, [&](std::string_view) {
     seen.push_back(r.text(20, 64, 4) + "|" + r.text(20, 71, 4));
   });
   test_play_run(*r.ws, {1, 1, 1, false});
@@ -159,7 +159,7 @@ TEST_P(TestPlayDialog, ChecksFieldsBeforeARun) {
   EXPECT_EQ(r.ed.cancel, 1);
   for (int f = 0; f < 4; ++f) EXPECT_EQ(r.ed.memory.test_play[f], c.fields[f]) << "field " << f;
   if (c.highlighted >= 0) {
-    const pf::TextCell& cell = r.machine->screen.cell(21, kFieldColumn[c.highlighted]);
+    const pf::TextCell& cell = r.platform->screen.cell(21, kFieldColumn[c.highlighted]);
     EXPECT_EQ(cell.colour, 0);
     EXPECT_EQ(cell.background, 7);
   }
@@ -209,7 +209,7 @@ TEST(TestPlayDialogRun, BlankStopsAfterTheCurrentStepAndStays) {
   std::vector<std::string> status_at_restart;
   int runs = 0;
   {
-    testing::WatchedSound watch(*r.machine, [&](std::string_view s) {
+    testing::WatchedSound watch(*r.platform, [&](std::string_view s) {
       if (s == "L64" && ++runs == 2) status_at_restart = {r.text(20, 50, 3), r.text(20, 58, 2)};
     });
     test_play_dialog(*r.ws);
@@ -268,10 +268,10 @@ struct LyricRun : Rig {
     if (tables.lyric_index[bar] == 0) tables.lyric_index[bar] = static_cast<int16_t>(index);
   }
   void run(const TestPlayRange& range) {
-    testing::WatchedSound watch(*machine, [&](std::string_view) {
+    testing::WatchedSound watch(*platform, [&](std::string_view) {
       std::string f = text(kLyricRow, kLyricColumn, kLyricWidth);
       frame_at_play.push_back(f.substr(0, f.find_last_not_of(' ') + 1));
-      colour_at_play.push_back(machine->screen.cell(kLyricRow, kLyricColumn).colour);
+      colour_at_play.push_back(platform->screen.cell(kLyricRow, kLyricColumn).colour);
     });
     test_play_run(*ws, range);
   }
@@ -316,7 +316,7 @@ TEST(TestPlayLyrics, ARunStartedLaterShowsTheNextLineAtOnce) {
 TEST(TestPlayLyrics, LyricsOffLeavesTheFrameBlank) {
   LyricRun r("lyrics_off");
   r.add(1, 1, "ONE", 0);
-  r.machine->screen.print_at(kLyricRow, kLyricColumn, "OLD TEXT");
+  r.platform->screen.print_at(kLyricRow, kLyricColumn, "OLD TEXT");
   r.run({1, 1, 0, false});
   for (const auto& f : r.frame_at_play) EXPECT_EQ(f, "");
 }

@@ -72,7 +72,7 @@ TEST(TestPlayWav, NotesSoundAtTheirWrittenPitchAtTheLoggedTimes) {
             bar_of("T120", 2.0f));
   test_play_run(*r.ws, {1, 1, -1, false});
   const auto log = parse_log(r.finish_sound_log());
-  const auto samples = wav_samples(testing::read_text(r.wav));
+  const auto samples = wav_samples(testing::read_bytes(r.wav));
 
   const struct {
     const char* play;
@@ -104,7 +104,7 @@ TEST(TestPlayWav, WrittenMiddleCAndAOfOctaveFourSoundAtConcertPitch) {
   r.set_bar(1, bar_of("T 60", 2.0f, "O4C O4A "), bar_of("T 60", 2.0f));
   test_play_run(*r.ws, {1, 1, 0, false});
   const auto log = parse_log(r.finish_sound_log());
-  const auto samples = wav_samples(testing::read_text(r.wav));
+  const auto samples = wav_samples(testing::read_bytes(r.wav));
   std::map<std::string, double> heard;
   for (size_t i = 0; i + 1 < log.size(); ++i) {
     if (log[i].what[0] != 'O') continue;
