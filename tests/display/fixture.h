@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,32 +12,14 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
+#include "support/workspace_rig.h"
 
 namespace display_test {
 
-// The headless machine with no keys to type.
-inline std::unique_ptr<pf::Platform> quiet_machine() {
-  pf::Options opt;
-  opt.headless = true;
-  return pf::make_headless(opt, "");
-}
-
-struct Desk {
-  std::unique_ptr<pf::Platform> machine = quiet_machine();
-  pf::Platform& platform = *machine;
-  zef::Score score;
-  zef::EditState ed;
-  zef::PitchNames pitch;
-  zef::Config cfg;
-  zef::FileTables tables;
-  zef::Workspace ws{platform, score, ed, pitch, cfg, tables};
-
-  Desk() {
-    zef::fill_pitch_names(pitch);
-    zef::initialise_bar(score, 1, 4.0f, 120);
-    zef::initialise_bar(score, 2, 4.0f, 120);
-  }
-  pf::Screen& screen() { return platform.screen; }
+// The headless machine with no keys to type, and the score as start-up
+// leaves it.
+struct Desk : test_support::HeadlessWorkspace {
+  Desk() : HeadlessWorkspace(pf::Options{}, "") { fresh_score(); }
 };
 
 // A bar string of `beats` with the given cells put into slots (1-based).
@@ -50,16 +31,7 @@ inline std::string bar_with(float beats, const std::vector<std::pair<int, std::s
 }
 
 // The Shift-JIS text shown in `cells` columns from (row, col).
-inline std::string text_at(const pf::Screen& s, int row, int col, int cells) {
-  std::string out;
-  for (int c = col; c < col + cells; ++c) {
-    const pf::TextCell& t = s.cell(row, c);
-    if (t.part == 2) continue;
-    out += static_cast<char>(t.byte1);
-    if (t.part == 1) out += static_cast<char>(t.byte2);
-  }
-  return out;
-}
+using test_support::screen_text;
 
 // Which glyph stands at (x, y) in colour c, read from a few telling pixels
 // on an otherwise empty screen: "head", "sharp", "natural", "flat" or "".

@@ -261,7 +261,7 @@ TEST(Cursor, MovingPutsBackOnlyTheOldSquare) {
   d.ed.cursor_saved = 0;  // just after a full redraw
   d.ed.cursor_slot = 5;
   d.ed.cursor_position = 3;
-  zef::move_cursor(d.ws);
+  zef::move_cursor(*d.ws);
   EXPECT_EQ(d.ed.cursor_saved, 1);
   EXPECT_EQ(d.ed.cursor_background.size(), 62u);
   EXPECT_EQ(glyph_at(s, zef::slot_x(5), zef::position_y(3), 4), "head");
@@ -273,7 +273,7 @@ TEST(Cursor, MovingPutsBackOnlyTheOldSquare) {
     d.ed.previous_cursor_position = d.ed.cursor_position;
     d.ed.cursor_slot = static_cast<int16_t>(slot);
     d.ed.cursor_position = static_cast<int16_t>(position);
-    zef::move_cursor(d.ws);
+    zef::move_cursor(*d.ws);
     const int x = zef::slot_x(slot), y = zef::position_y(position);
     EXPECT_EQ(glyph_at(s, x, y, 4), "head");
     const int changed = changed_pixels(s, page, 0, 0, 639, 399);
@@ -281,7 +281,7 @@ TEST(Cursor, MovingPutsBackOnlyTheOldSquare) {
     EXPECT_EQ(changed, changed_pixels(s, page, x - 7, y - 7, x + 7, y + 7));
   }
   // Put back for good: the page is as it was.
-  zef::put_cursor_background(d.ws, d.ed.cursor_slot, d.ed.cursor_position);
+  zef::put_cursor_background(*d.ws, d.ed.cursor_slot, d.ed.cursor_position);
   EXPECT_EQ(changed_pixels(s, page, 0, 0, 639, 399), 0);
 }
 
@@ -300,7 +300,7 @@ TEST(Cursor, ShowsTheAccidentalModeInTheShiftColour) {
     d.ed.octave_shift = static_cast<int16_t>(c.shift);
     d.ed.cursor_slot = 9;
     d.ed.cursor_position = c.shift > 0 ? 15 : c.shift < 0 ? -15 : 3;
-    zef::draw_cursor(d.ws);
+    zef::draw_cursor(*d.ws);
     EXPECT_EQ(d.ed.cursor_colour, c.colour);
     EXPECT_EQ(glyph_at(d.screen(), zef::slot_x(9), zef::position_y(d.ed.cursor_position), c.colour),
               c.glyph);

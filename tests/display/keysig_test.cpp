@@ -103,7 +103,7 @@ TEST(KeySignature, CurrentBarInTheCurrentTracksColour) {
   d.score.key_signature[2] = -1;
   d.ed.current_bar = 2;
   d.ed.current_track = 2;
-  zef::draw_key_signature(d.ws);
+  zef::draw_key_signature(*d.ws);
   EXPECT_EQ(d.screen().point(29, zef::position_y(6) - 18), 2);
   EXPECT_EQ(count_colour(d.screen(), 0, 0, 639, 399, 3), 0);
 }

@@ -13,7 +13,7 @@ namespace {
 using display_test::Desk;
 using display_test::bar_with;
 using display_test::glyph_at;
-using display_test::text_at;
+using display_test::screen_text;
 
 TEST(Geometry, FoldForDisplayKeepsNotesInsideTheStaff) {
   const std::pair<int, int> cases[] = {{19, 19},   {20, 13},   {26, 19},  {27, 13},
@@ -109,9 +109,9 @@ TEST(BarNotes, ShortBarPreviewsTheNextBar) {
   zef::initialise_bar(d.score, 3, 4.0f, 120);
   d.ed.last_bar = 2;
   d.ed.current_bar = 1;
-  zef::show_time_signature(d.ws);
+  zef::show_time_signature(*d.ws);
   ASSERT_EQ(d.ed.beats, 2.0f);
-  zef::draw_bar_notes(d.ws, 1, 3);
+  zef::draw_bar_notes(*d.ws, 1, 3);
   EXPECT_EQ(heads_on_row(d.screen(), 0, 3), (std::vector<int>{1, 16}));
   std::vector<int> preview;
   for (int slot = 17; slot <= 32; ++slot) preview.push_back(slot);
@@ -128,8 +128,8 @@ TEST(BarNotes, NoPreviewAtTheLastBarOrBar300) {
     zef::store_bar(d.score, bar + 1, bar_with(4.0f, {{1, "O4F "}}), bar_with(4.0f, {}));
     d.ed.current_bar = static_cast<int16_t>(bar);
     d.ed.last_bar = static_cast<int16_t>(bar);
-    zef::show_time_signature(d.ws);
-    zef::draw_bar_notes(d.ws, 1, 3);
+    zef::show_time_signature(*d.ws);
+    zef::draw_bar_notes(*d.ws, 1, 3);
     EXPECT_EQ(display_test::count_colour(d.screen(), 0, 0, 639, 399, 3), 0);
   }
 }
@@ -144,8 +144,8 @@ TEST(BarNotes, PreviewUsesTheKeyOnScreenAndTheTrackAsked) {
   d.score.key_signature[2] = 1;
   zef::initialise_bar(d.score, 3, 4.0f, 120);
   d.ed.last_bar = 2;
-  zef::show_time_signature(d.ws);
-  zef::draw_bar_notes(d.ws, 2, 2);
+  zef::show_time_signature(*d.ws);
+  zef::draw_bar_notes(*d.ws, 2, 2);
   EXPECT_EQ(glyph_at(d.screen(), zef::slot_x(26), zef::position_y(3), 2), "sharp");
   EXPECT_EQ(display_test::count_colour(d.screen(), 0, 0, 639, 399, 2),
             display_test::count_colour(d.screen(), zef::slot_x(26) - 7, 0, zef::slot_x(26) + 7,
@@ -163,9 +163,9 @@ TEST(TimeSignature, LabelInFullWidthAndBeatsValue) {
     Desk d;
     d.ed.current_bar = 2;
     zef::initialise_bar(d.score, 2, c.beats, 120);
-    zef::show_time_signature(d.ws);
+    zef::show_time_signature(*d.ws);
     EXPECT_EQ(d.ed.beats, c.beats);
-    EXPECT_EQ(text_at(d.screen(), 13, 4, 6), pf::sj(c.label));
+    EXPECT_EQ(screen_text(d.screen(), 13, 4, 6), pf::sj(c.label));
     EXPECT_EQ(d.screen().cell(13, 4).colour, 0);
     EXPECT_EQ(d.screen().cell(13, 4).part, 1);
   }
@@ -191,7 +191,7 @@ TEST(BarPositionBar, ThumbPlacesAndWidths) {
     d.ed.last_bar = static_cast<int16_t>(c.last);
     d.ed.current_bar = static_cast<int16_t>(c.current);
     d.ed.beats = c.beats;
-    zef::draw_bar_position_bar(d.ws, 3);
+    zef::draw_bar_position_bar(*d.ws, 3);
     const pf::Screen& s = d.screen();
     int first = c.from < 89 ? 89 : c.from;
     EXPECT_EQ(s.point(first, 23), 3);
@@ -240,7 +240,7 @@ TEST(Frames, DoubleFrameAndLabelBox) {
 
   const std::string text = "Te:    O:";
   zef::draw_label_box(s, 1, 44, text, 9, 7, 0);
-  EXPECT_EQ(text_at(s, 1, 44, 9), text);
+  EXPECT_EQ(screen_text(s, 1, 44, 9), text);
   EXPECT_EQ(s.cell(1, 44).colour, 0);
   EXPECT_EQ(s.point(336, 0), 7);
   EXPECT_EQ(s.point(424, 15), 7);

@@ -10,7 +10,7 @@ namespace {
 using display_test::Desk;
 using display_test::bar_with;
 using display_test::count_colour;
-using display_test::text_at;
+using display_test::screen_text;
 
 TEST(Status, TempoComesFromTheBarOnScreen) {
   const std::pair<int, const char*> cases[] = {{96, "96 "}, {120, "120"}, {240, "240"}, {35, "35 "}};
@@ -19,9 +19,9 @@ TEST(Status, TempoComesFromTheBarOnScreen) {
     Desk d;
     zef::initialise_bar(d.score, 1, 4.0f, tempo);
     d.ed.current_tempo = 77;
-    zef::show_status(d.ws);
+    zef::show_status(*d.ws);
     EXPECT_EQ(d.ed.current_tempo, tempo);
-    EXPECT_EQ(text_at(d.screen(), 1, 47, 3), shown);
+    EXPECT_EQ(screen_text(d.screen(), 1, 47, 3), shown);
     EXPECT_EQ(d.screen().cell(1, 47).colour, 6);
   }
 }
@@ -42,8 +42,8 @@ TEST(Status, PitchUnderTheCursor) {
     d.ed.cursor_position = static_cast<int16_t>(c.position);
     d.ed.accidental_mode = static_cast<int16_t>(c.mode);
     d.ed.octave_shift = static_cast<int16_t>(c.shift);
-    zef::show_status(d.ws);
-    EXPECT_EQ(text_at(d.screen(), 1, 53, 3), c.shown);
+    zef::show_status(*d.ws);
+    EXPECT_EQ(screen_text(d.screen(), 1, 53, 3), c.shown);
   }
 }
 
@@ -56,24 +56,24 @@ TEST(Status, NumbersAndSwitches) {
   d.ed.cursor_slot = 5;
   d.ed.other_track_display = 0;
   d.ed.bookmarks[6] = " 123";
-  zef::show_status(d.ws);
+  zef::show_status(*d.ws);
   const pf::Screen& s = d.screen();
-  EXPECT_EQ(text_at(s, 1, 60, 1), "2");
-  EXPECT_EQ(text_at(s, 1, 65, 2), " 5");
-  EXPECT_EQ(text_at(s, 1, 71, 3), "  7");
-  EXPECT_EQ(text_at(s, 1, 75, 3), " 12");
-  EXPECT_EQ(text_at(s, 24, 51, 3), "OFF");
+  EXPECT_EQ(screen_text(s, 1, 60, 1), "2");
+  EXPECT_EQ(screen_text(s, 1, 65, 2), " 5");
+  EXPECT_EQ(screen_text(s, 1, 71, 3), "  7");
+  EXPECT_EQ(screen_text(s, 1, 75, 3), " 12");
+  EXPECT_EQ(screen_text(s, 24, 51, 3), "OFF");
   EXPECT_EQ(s.cell(24, 51).colour, 6);
-  EXPECT_EQ(text_at(s, 24, 42, 5), "123  ");
+  EXPECT_EQ(screen_text(s, 24, 42, 5), "123  ");
   EXPECT_EQ(s.cell(24, 42).colour, 7);
 
   d.ed.other_track_display = 1;
   d.ed.cursor_slot = 32;
   d.ed.bookmarks[6] = " 9";  // the two blanks wipe what a longer return bar left
-  zef::show_status(d.ws);
-  EXPECT_EQ(text_at(s, 24, 51, 3), "ON ");
-  EXPECT_EQ(text_at(s, 1, 65, 2), "32");
-  EXPECT_EQ(text_at(s, 24, 42, 4), "9   ");
+  zef::show_status(*d.ws);
+  EXPECT_EQ(screen_text(s, 24, 51, 3), "ON ");
+  EXPECT_EQ(screen_text(s, 1, 65, 2), "32");
+  EXPECT_EQ(screen_text(s, 24, 42, 4), "9   ");
 }
 
 TEST(Status, AccidentalModeMarks) {
@@ -83,10 +83,10 @@ TEST(Status, AccidentalModeMarks) {
     SCOPED_TRACE(mode);
     Desk d;
     d.ed.accidental_mode = static_cast<int16_t>(mode);
-    zef::show_status(d.ws);
+    zef::show_status(*d.ws);
     EXPECT_EQ(d.screen().cell(24, 58).byte1, static_cast<uint8_t>(mark[0]));
     EXPECT_EQ(d.screen().cell(24, 58).part, 0);
-    EXPECT_EQ(text_at(d.screen(), 24, 59, 1), " ");  // nothing spills over
+    EXPECT_EQ(screen_text(d.screen(), 24, 59, 1), " ");  // nothing spills over
   }
 }
 
@@ -105,7 +105,7 @@ TEST(Status, OctaveShiftIndicatorSteps) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.shift);
     d.ed.octave_shift = static_cast<int16_t>(step.shift);
-    zef::show_status(d.ws);
+    zef::show_status(*d.ws);
     EXPECT_EQ(indicator_pixels(s, 6), step.triangle_pixels);
     EXPECT_EQ(indicator_pixels(s, 9), 100 - step.triangle_pixels);
     switch (step.shift) {
@@ -139,17 +139,17 @@ TEST(MessageArea, ClearAndHeading) {
   s.colour(2);
   for (int row = 19; row <= 23; ++row) s.print_at(row, 1, std::string(80, 'x'));
   zef::show_heading(s, pf::sj("● 拍子の設定"));
-  EXPECT_EQ(text_at(s, 20, 5, 14), pf::sj("● 拍子の設定") + " ");
+  EXPECT_EQ(screen_text(s, 20, 5, 14), pf::sj("● 拍子の設定") + " ");
   EXPECT_EQ(s.cell(20, 5).colour, 3);
   for (int row = 20; row <= 22; ++row) {
-    EXPECT_EQ(text_at(s, row, 4, 1), "x") << row;
-    EXPECT_EQ(text_at(s, row, 77, 1), "x") << row;
+    EXPECT_EQ(screen_text(s, row, 4, 1), "x") << row;
+    EXPECT_EQ(screen_text(s, row, 77, 1), "x") << row;
   }
-  EXPECT_EQ(text_at(s, 21, 5, 72), std::string(72, ' '));
-  EXPECT_EQ(text_at(s, 22, 5, 72), std::string(72, ' '));
+  EXPECT_EQ(screen_text(s, 21, 5, 72), std::string(72, ' '));
+  EXPECT_EQ(screen_text(s, 22, 5, 72), std::string(72, ' '));
   EXPECT_EQ(s.cell(21, 5).colour, 7);
-  EXPECT_EQ(text_at(s, 19, 5, 72), std::string(72, 'x'));
-  EXPECT_EQ(text_at(s, 23, 5, 72), std::string(72, 'x'));
+  EXPECT_EQ(screen_text(s, 19, 5, 72), std::string(72, 'x'));
+  EXPECT_EQ(screen_text(s, 23, 5, 72), std::string(72, 'x'));
   // The heading ends its line.
   EXPECT_EQ(s.cursor_row(), 21);
   EXPECT_EQ(s.cursor_col(), 1);

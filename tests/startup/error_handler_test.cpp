@@ -7,60 +7,36 @@
 #include "core/workspace.h"
 #include "files/errors.h"
 #include "harness.h"
+#include "support/workspace_rig.h"
 #include "platform/backend.h"
 #include "platform/sjis.h"
 
 namespace startup_test {
 namespace {
 
-class CountingSound : public pf::Sound {
- public:
-  void beep() override { ++beeps; }
-  void play(std::string_view) override {}
-  void stop() override {}
-  int beeps = 0;
-};
-
-struct Machine {
-  explicit Machine(const ScratchDir& dir) : platform(make(dir)) {
-    platform->sound = &sound;
+struct Machine : test_support::HeadlessWorkspace {
+  explicit Machine(const ScratchDir& dir) {
+    pf::Options opt;
+    opt.snap_dir = dir.prefix() + "snaps";
+    start(opt, "");
+    sound.inner = nullptr;  // the handler's beeps are only counted
     cfg.datapath = dir.prefix();
     cfg.temppath = dir.prefix();
     zef::initialise_bar(score, 1, 4.0f, 120);
     zef::initialise_bar(score, 2, 4.0f, 120);
   }
-  static std::unique_ptr<pf::Platform> make(const ScratchDir& dir) {
-    pf::Options opt;
-    opt.headless = true;
-    opt.snap_dir = dir.prefix() + "snaps";
-    return pf::make_headless(opt, "");
-  }
-  std::unique_ptr<pf::Platform> platform;
-  CountingSound sound;
-  zef::Score score;
-  zef::EditState ed;
-  zef::PitchNames pitch;
-  zef::Config cfg;
-  zef::FileTables tables;
-  zef::Workspace ws{*platform, score, ed, pitch, cfg, tables};
 
   // Runs the handler; returns the exit status it ends with.
   int handle(const zef::RunTimeError& e) {
     try {
-      zef::error_handler(ws, e);
+      zef::error_handler(*ws, e);
     } catch (const pf::ProgramExit& end) {
       return end.status;
     }
     return -1;
   }
   std::string row(int r) const {
-    std::string out;
-    for (int c = 1; c <= 80; ++c) {
-      const pf::TextCell& cell = platform->screen.cell(r, c);
-      if (cell.part == 2) continue;
-      out += static_cast<char>(cell.byte1);
-      if (cell.part == 1) out += static_cast<char>(cell.byte2);
-    }
+    std::string out = test_support::screen_text(platform->screen, r, 1, 80);
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return pf::to_utf8(out);
   }

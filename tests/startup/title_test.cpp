@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "files/errors.h"
 #include "harness.h"
+#include "support/workspace_rig.h"
 #include "platform/backend.h"
 #include "platform/sjis.h"
 #include "title_files.h"
@@ -40,15 +41,11 @@ class RecordingClock : public pf::Clock {
   const pf::Screen& s_;
 };
 
-std::unique_ptr<pf::Platform> headless_machine(const ScratchDir& dir) {
-  pf::Options opt;
-  opt.headless = true;
-  opt.snap_dir = dir.prefix() + "snaps";
-  return pf::make_headless(opt, "");
-}
-
-struct Machine {
-  explicit Machine(const ScratchDir& dir) : platform(headless_machine(dir)) {
+struct Machine : test_support::HeadlessWorkspace {
+  explicit Machine(const ScratchDir& dir) {
+    pf::Options opt;
+    opt.snap_dir = dir.prefix() + "snaps";
+    start(opt, "");
     clock = std::make_unique<RecordingClock>(*platform->clock, platform->screen);
     platform->clock = clock.get();
     cfg.systpath = dir.prefix();
@@ -56,28 +53,11 @@ struct Machine {
     platform->screen.set_draw_page(1);  // as start-up leaves it before the title
     platform->screen.set_show_page(0);
   }
-  std::unique_ptr<pf::Platform> platform;
   std::unique_ptr<RecordingClock> clock;
-  zef::Score score;
-  zef::EditState ed;
-  zef::PitchNames pitch;
-  zef::Config cfg;
-  zef::FileTables tables;
-  zef::Workspace ws{*platform, score, ed, pitch, cfg, tables};
-  pf::Screen& screen() { return platform->screen; }
 };
 
 // The Shift-JIS bytes of a text row.
-std::string row_text(const pf::Screen& s, int row) {
-  std::string out;
-  for (int c = 1; c <= 80; ++c) {
-    const pf::TextCell& cell = s.cell(row, c);
-    if (cell.part == 2) continue;
-    out += static_cast<char>(cell.byte1);
-    if (cell.part == 1) out += static_cast<char>(cell.byte2);
-  }
-  return out;
-}
+std::string row_text(const pf::Screen& s, int row) { return test_support::screen_text(s, row, 1, 80); }
 
 int fade_value(int entry, int i) {
   const int j = i + 7;
@@ -95,7 +75,7 @@ TEST(Title, StripsGoToTheirRowsOnBothPages) {
   ScratchDir dir;
   write_title_files(dir, "");
   Machine m(dir);
-  zef::show_title(m.ws);
+  zef::show_title(*m.ws);
   for (int page : {0, 1}) {
     const uint8_t* px = m.screen().page_pixels(page);
     for (int i = 0; i < 4; ++i) {
@@ -117,7 +97,7 @@ TEST(Title, PaletteFadesInFromBlackInNineSteps) {
   write_title_files(dir, "");
   Machine m(dir);
   for (int e = 0; e < 16; ++e) m.screen().set_palette(e, 0x123);
-  zef::show_title(m.ws);
+  zef::show_title(*m.ws);
 
   const auto& seen = m.clock->palettes;  // the palette before each step
   ASSERT_EQ(seen.size(), 9u);
@@ -140,7 +120,7 @@ TEST(Title, OnlyExactlyOnShowsIt) {
     Machine m(dir);
     m.cfg.zeftitle = value;
     m.screen().set_palette(7, 0xFFF);
-    EXPECT_NO_THROW(zef::show_title(m.ws));
+    EXPECT_NO_THROW(zef::show_title(*m.ws));
     EXPECT_EQ(m.screen().palette(7), 0xFFF);
     EXPECT_TRUE(m.clock->palettes.empty());
   }
@@ -155,7 +135,7 @@ TEST(Title, MissingStripEndsOnAClearedScreenBeforeAnythingLoads) {
   m.screen().copy_page1_to_page0();
   m.screen().print_at(10, 10, "junk");
   try {
-    zef::show_title(m.ws);
+    zef::show_title(*m.ws);
     FAIL() << "the title went on";
   } catch (const pf::ProgramExit& e) {
     EXPECT_EQ(e.status, 1);
@@ -195,7 +175,7 @@ TEST(Title, BadStripFilesAreRunTimeErrors) {
     dir.write("ZEF1.GRH", bytes);
     Machine m(dir);
     try {
-      zef::show_title(m.ws);
+      zef::show_title(*m.ws);
       ADD_FAILURE() << "accepted";
     } catch (const zef::RunTimeError& e) {
       EXPECT_EQ(e.number, number);
@@ -215,7 +195,7 @@ TEST(Title, ShortDataKeepsTheRestOfTheBuffer) {
   shortened[5] = static_cast<char>(keep & 0xFF), shortened[6] = static_cast<char>(keep >> 8);
   dir.write("ZEF1.GRH", shortened);
   Machine m(dir);
-  ASSERT_NO_THROW(zef::show_title(m.ws));
+  ASSERT_NO_THROW(zef::show_title(*m.ws));
   const uint8_t* px = m.screen().page_pixels(0);
   EXPECT_EQ(px[(100 + kBandTop) * 640 + 639], kBandEntry[0]);
 }
