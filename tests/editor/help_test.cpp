@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/sjis.h"
 #include "rig.h"
+#include "support/program.h"
 
 namespace zef::test {
 namespace {
@@ -49,11 +50,7 @@ struct HelpRig {
     rig = std::make_unique<Rig>(script, dir.string());
   }
   std::vector<std::string> snapshot(const std::string& name) const {
-    std::ifstream in(dir / (name + ".txt"), std::ios::binary);
-    std::vector<std::string> rows;
-    for (std::string row; std::getline(in, row);) rows.push_back(row);
-    rows.resize(25);
-    return rows;
+    return test_support::snapshot_rows(dir / (name + ".txt"));
   }
   // Row r (1-based) of a snapshot from column c on, trailing blanks dropped.
   // The snapshot is UTF-8: ASCII and half-width katakana take one column of

@@ -20,11 +20,7 @@ struct ProgramRun {
   int status = -1;
   fs::path dir;
   std::vector<std::string> rows(const std::string& snap) const {
-    std::ifstream in(dir / (snap + ".txt"), std::ios::binary);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    out.resize(25);
-    return out;
+    return test_support::snapshot_rows(dir / (snap + ".txt"));
   }
   std::string sound_log() const { return test_support::read_bytes(dir / "sound.log"); }
 };

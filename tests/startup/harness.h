@@ -57,17 +57,9 @@ inline int run_with_args(const ScratchDir& dir, const std::string& args) {
   return test_support::run_built_program(args + " > out.txt 2>&1", dir.path());
 }
 
-// The text screen of a snapshot as 25 rows (UTF-8, trailing blanks cut).
-inline std::vector<std::string> text_rows(const fs::path& txt) {
-  std::vector<std::string> rows;
-  std::istringstream in(read_bytes(txt));
-  for (std::string line; std::getline(in, line);) rows.push_back(line);
-  rows.resize(25);
-  return rows;
-}
-
-// The attribute characters of a snapshot, one string per row.
-inline std::vector<std::string> attr_rows(const fs::path& attr) { return text_rows(attr); }
+// The text screen (NAME.txt) or the attribute characters (NAME.attr) of a
+// snapshot, one string per row.
+using test_support::snapshot_rows;
 
 // The UTF-8 text of a row from column col (1-based) on, for n characters
 // of single-byte text.

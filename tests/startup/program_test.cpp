@@ -44,8 +44,8 @@ struct Label {
 TEST_F(Program, StartScreenFrameLabelsAndPalette) {
   RunResult r = run_program(dir, "", config_for(dir, "OFF"));
   ASSERT_EQ(r.status, kOutOfKeys) << r.err;
-  auto rows = text_rows(snap("end.txt"));
-  auto attrs = attr_rows(snap("end.attr"));
+  auto rows = snapshot_rows(snap("end.txt"));
+  auto attrs = snapshot_rows(snap("end.attr"));
 
   const Label labels[] = {
       {1, 4, zef::program_banner(), '7', 13, 7},
@@ -145,10 +145,10 @@ TEST_F(Program, MissingTitleFileEndsOnAClearedScreen) {
   write_title_files(dir, "sys/", 2);
   RunResult r = run_program(dir, "", config_for(dir, "ON"));
   EXPECT_EQ(r.status, 1);
-  auto rows = text_rows(snap("end.txt"));
+  auto rows = snapshot_rows(snap("end.txt"));
   EXPECT_EQ(rows[0], "● ZEF.GRH が見つかりません");
   EXPECT_TRUE(all_blank(rows, 1));
-  EXPECT_EQ(text_rows(snap("end.attr"))[0].substr(0, 2), "77");
+  EXPECT_EQ(snapshot_rows(snap("end.attr"))[0].substr(0, 2), "77");
   IndexedPicture gfx;
   ASSERT_TRUE(read_indexed_png(snap("end.gfx.png"), gfx));
   EXPECT_TRUE(std::all_of(gfx.index.begin(), gfx.index.end(), [](uint8_t v) { return v == 0; }));
@@ -159,7 +159,7 @@ TEST_F(Program, MissingConfigurationWhateverItsName) {
     SCOPED_TRACE(name);
     RunResult r = run_program(dir, "", name);
     EXPECT_EQ(r.status, 1);
-    auto rows = text_rows(snap("end.txt"));
+    auto rows = snapshot_rows(snap("end.txt"));
     EXPECT_EQ(rows[0], "● ZEF_JQ.CFG が見つかりません");
     EXPECT_TRUE(all_blank(rows, 1));
     EXPECT_NE(r.err.find("● ZEF_JQ.CFG が見つかりません"), std::string::npos) << r.err;
@@ -193,7 +193,7 @@ TEST_F(Program, GeneralErrorLine) {
     std::string cfg = d.write("x.cfg", config_text({"SYSTPATH = " + d.prefix() + "sys/", c.config_line}));
     RunResult r = run_program(d, "", cfg);
     EXPECT_EQ(r.status, 1);
-    auto rows = text_rows(d.path() / "snaps" / "end.txt");
+    auto rows = snapshot_rows(d.path() / "snaps" / "end.txt");
     EXPECT_EQ(rows[0].rfind(c.line_start, 0), 0u) << rows[0];
     EXPECT_GT(rows[0].size(), std::string(c.line_start).size());  // and the request to report it
     EXPECT_TRUE(all_blank(rows, 1));
