@@ -12,7 +12,6 @@
 #include <set>
 #include <sstream>
 
-#include <unistd.h>
 
 #include "core/ZEF_JQ.h"
 #include "core/score.h"
@@ -21,6 +20,8 @@
 #include "files/tables.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "support/scratch.h"
+#include "support/workspace_rig.h"
 
 namespace {
 
@@ -113,9 +114,8 @@ TEST(MenuStorm, EveryDialogKeepsTheScoreWhole) {
   const long count = env_number("ZEF_MENU_STORM_KEYS", 3000);
   const unsigned seed = static_cast<unsigned>(env_number("ZEF_MENU_STORM_SEED", 20261220));
 
-  const fs::path dir = fs::temp_directory_path() /
-                       ("zef_menu_storm_" + std::to_string(seed) + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const test_support::ScratchDir scratch("menu_storm_" + std::to_string(seed));
+  const fs::path dir = scratch.path();
   fs::create_directories(dir / "sys");
   fs::create_directories(dir / "songs");
   fs::copy_file(fs::path(ZEF_SOURCE_DIR) / "data" / "ZEF_JQ.HLP", dir / "sys" / "ZEF_JQ.HLP");
@@ -135,21 +135,17 @@ TEST(MenuStorm, EveryDialogKeepsTheScoreWhole) {
   for (long i = 0; i < count; ++i) script += tokens[pick(rng)] + (i % 16 == 15 ? "\n" : " ");
 
   pf::Options opt;
-  opt.headless = true;
   opt.snap_dir = dir.string();
   opt.fixed_time = "2026-12-20 12:00:00";
-  auto platform = pf::make_headless(opt, script);
-  zef::Score score;
-  zef::EditState ed;
-  zef::PitchNames pitch;
-  zef::Config cfg;
-  zef::FileTables tables;
-  cfg.command_line = (dir / "ZEF_JQ.CFG").string();
-  zef::read_configuration(cfg);
-  zef::Workspace ws{*platform, score, ed, pitch, cfg, tables};
-  CheckingKeyboard keys(platform->keys, score, ed);
-  platform->keys = &keys;
-  zef::fill_pitch_names(pitch);
+  test_support::HeadlessWorkspace m(opt, script);
+  zef::Score& score = m.score;
+  zef::EditState& ed = m.ed;
+  zef::Workspace& ws = *m.ws;
+  m.cfg.command_line = (dir / "ZEF_JQ.CFG").string();
+  zef::read_configuration(m.cfg);
+  CheckingKeyboard keys(m.platform->keys, score, ed);
+  m.platform->keys = &keys;
+  zef::fill_pitch_names(m.pitch);
   ed.cursor_background.assign(62, 0);
   zef::initialise_bar(score, 1, 4.0f, 120);
   zef::initialise_bar(score, 2, 4.0f, 120);
@@ -170,7 +166,6 @@ TEST(MenuStorm, EveryDialogKeepsTheScoreWhole) {
   EXPECT_FALSE(keys.failure) << *keys.failure << " (seed " << seed << ")";
   EXPECT_TRUE(whole(score, ed));
   std::printf("%ld keys taken, seed %u, last bar %d, quit %d times\n", keys.keys, seed, ed.last_bar, quits);
-  fs::remove_all(dir);
 }
 
 }  // namespace
