@@ -70,6 +70,7 @@ class Parser {
       ++line_no;
       if (starts_with(w, kFormatMark)) format_seen_ = true;
       if (!format_seen_) continue;
+      if (lyric_tail(w)) continue;
       Damage d = line(w);
       if (d != Damage::None) {
         img_.outcome = LoadOutcome::Damaged;
@@ -110,6 +111,17 @@ class Parser {
       return data(w);
     }
     return Damage::None;
+  }
+
+  // A lyric text holding "L64" was broken after it by the line-break
+  // repair, and what followed in the text stands on the next line. That
+  // line is the lyric's own words, not notes or a tempo: it is passed over,
+  // so the lyric comes back cut after "L64" and the bars stay whole.
+  bool lyric_tail(std::string_view w) {
+    const bool tail = lyric_open_ && !w.empty() && char_at(w, 0) != ';';
+    const bool lyric_text = tail || (char_at(w, 0) == ';' && char_at(w, 1) == '"');
+    lyric_open_ = lyric_text && w.size() >= 3 && w.substr(w.size() - 3) == "L64";
+    return tail;
   }
 
   void lyric(std::string_view w) {
@@ -224,6 +236,7 @@ class Parser {
   int lyric_next_ = 1;
   unsigned char previous_ = 'R';  // the last byte that had a note (or rest) of its own
   bool truncated_ = false;
+  bool lyric_open_ = false;  // the line before was lyric text that ended with "L64"
 };
 
 }  // namespace

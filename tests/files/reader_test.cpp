@@ -48,7 +48,7 @@ TEST(ScoreReader, OutcomeOfEachFixture) {
            Case{"tempo_star.MDC", O::Loaded, D::None, 1},
            Case{"beat_remark.MDC", O::Loaded, D::None, 1},
            Case{"not_score.MDC", O::NotScore, D::None, 0},
-           Case{"l64_in_lyric.MDC", O::Damaged, D::NoteByte, 0},
+           Case{"l64_in_lyric.MDC", O::Loaded, D::None, 1},
            Case{"tempo_no_separator.MDC", O::Damaged, D::TempoLine, 0},
            Case{"bad_byte.MDC", O::Damaged, D::NoteByte, 0},
            Case{"beat_seven.MDC", O::Damaged, D::BeatLine, 0},
@@ -141,6 +141,31 @@ TEST(ScoreReader, SemicolonAndL64InsideTexts) {
   EXPECT_EQ(img.score.lyrics[2], "\"xyL641  4 ");
   EXPECT_EQ(img.score.lyrics[3], "");
   EXPECT_EQ(img.score.lyric_index[1], 1);
+
+  // What a lyric holds after "L64" lands on lines of its own; they are the
+  // lyric's words, not a tempo line or note bytes, and the bar stays whole.
+  ScoreImage cut = read_fixture("l64_in_lyric.MDC").score;
+  ASSERT_EQ(cut.outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(cut.lyrics[1], "\"abL641  2 ");
+  EXPECT_EQ(cut.lyrics[2], "\"xL641  8 ");
+  EXPECT_EQ(cut.lyrics[3], "");
+  ASSERT_EQ(cut.bars.size(), 1u);
+  EXPECT_EQ(cut.bars[0].first, "T120O4C " + fill_bar(2.0f).substr(4));
+  EXPECT_EQ(cut.bars[0].second, "T120" + fill_bar(2.0f));
+
+  // The same from a file the writer made: the score loads, the notes after
+  // the lyric stay in their tracks.
+  SmallScore s;
+  s.add(bar_of(120, 2.0f, {{2, "O4E "}}), bar_of(120, 2.0f, {{3, "O5G "}}));
+  s.add(bar_of(120, 2.0f, {{1, "O4D "}}), bar_of(120, 2.0f));
+  s.tables.lyrics[1] = lyric_entry("laL64Tokyo", 1, 1);
+  ScoreImage back = read_score_bytes(s.bytes(), 0).score;
+  ASSERT_EQ(back.outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(back.bars.size(), 2u);
+  for (int bar = 1; bar <= 2; ++bar) {
+    EXPECT_EQ(back.bars[static_cast<size_t>(bar - 1)], read_bar(s.score, bar)) << bar;
+  }
+  EXPECT_EQ(back.lyrics[1], lyric_entry("laL64", 1, 1));
 }
 
 TEST(ScoreReader, RepairOfLineBreaks) {
