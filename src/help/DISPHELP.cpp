@@ -17,8 +17,11 @@ namespace {
 
 constexpr int kFirstTextRow = 8;
 constexpr int kTextColumn = 5;
-// A help line printed from column 5 may use the row up to its last column.
-constexpr size_t kLineBytes = pf::kTextCols - kTextColumn + 1;
+// The window's rows are cleared from column 2 over 78 columns, between pages
+// and on closing; a help line keeps to that part of its row, so that nothing
+// it printed is left behind the window.
+constexpr int kClearColumn = 2, kClearWidth = 78;
+constexpr size_t kLineBytes = kClearColumn + kClearWidth - kTextColumn;
 
 std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
@@ -70,7 +73,7 @@ void show_missing_file(pf::Platform& p, const std::string& path) {
 
 void show_page(pf::Screen& s, const std::vector<std::string>& lines, int first) {
   const int n = static_cast<int>(lines.size());
-  clear_rows(s, 6, 21, 2, 78);
+  clear_rows(s, 6, 21, kClearColumn, kClearWidth);
   char counter[16];
   std::snprintf(counter, sizeof counter, "%2d/%2d", page_of(first), page_count(n));
   s.colour(1);
@@ -131,7 +134,7 @@ void show_help(pf::Platform& p, const std::string& path, HelpPosition& position)
     }
   }
   s.colour(1);
-  clear_rows(s, 6, 23, 2, 78);
+  clear_rows(s, 6, 23, kClearColumn, kClearWidth);
 }
 
 void help_viewer(Workspace& ws, HelpPosition& position) {

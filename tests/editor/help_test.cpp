@@ -125,6 +125,19 @@ TEST(HelpViewer, BackKeysAndTheRememberedPage) {
   EXPECT_EQ(pos.line, 27);
 }
 
+TEST(HelpViewer, LongLinesStayInsideTheRowsItClears) {
+  // A line as long as a row, and one whose double-byte character would be
+  // cut by the edge: whatever is printed is taken away again on closing.
+  const std::string wide = std::string(74, 'y') + pf::sj("語") + "z";
+  HelpRig h("snap:long ESC", std::string(90, 'x') + "\r\n" + wide + "\r\n");
+  show_help(*h.rig->platform, h.file, h.rig->help);
+  const auto snap = h.snapshot("long");
+  EXPECT_EQ(h.row(snap, 8, 5), std::string(75, 'x'));
+  EXPECT_EQ(h.row(snap, 9, 5), std::string(74, 'y'));
+  for (int row = 6; row <= 23; ++row)
+    EXPECT_EQ(h.rig->text(row, 1, 80), std::string(80, ' ')) << "row " << row;
+}
+
 TEST(HelpViewer, LeavingOnPageThreeReopensThere) {
   HelpRig h("DOWN DOWN ESC snap:again ESC", numbered_lines(60));
   show_help(*h.rig->platform, h.file, h.rig->help);
