@@ -48,6 +48,13 @@ void overwrite_first(std::string& line, std::string_view placeholder, const std:
   line.replace(at, n, value, 0, n);
 }
 
+// Editors of the DOS world end a text file with byte 26; what stands after
+// it is no part of the text, and the byte itself is no line.
+std::string_view text_of_file(const std::string& bytes) {
+  std::string_view text = bytes;
+  return text.substr(0, text.find('\x1a'));
+}
+
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -76,7 +83,7 @@ void read_configuration(Config& cfg) {
       {"TEMPPATH", &Config::temppath}, {"HELPFILE", &Config::helpfile},
       {"ZEFTITLE", &Config::zeftitle},
   };
-  for (const std::string& raw : pf::split_lines(*text)) {
+  for (const std::string& raw : pf::split_lines(text_of_file(*text))) {
     std::string_view line = trim(raw);
     if (line.empty()) continue;
     KeyValue kv = split_at_equals(line, kErrAtMainConfigLine);
@@ -97,7 +104,7 @@ void read_colours(Config& cfg) {
   std::optional<std::string> text = pf::read_file(name);
   if (!text) throw RunTimeError{kErrAccessDenied, kErrAtColourFile};
 
-  for (const std::string& line : pf::split_lines(*text)) {
+  for (const std::string& line : pf::split_lines(text_of_file(*text))) {
     // Items end at a comma as well as at the end of the line.
     std::string_view rest = line;
     for (;;) {
@@ -120,7 +127,7 @@ void read_header_template(FileTables& tables, const Config& cfg, pf::Clock& cloc
   // A missing or short template leaves the comment lines as they are.
   std::optional<std::string> text = pf::read_file(cfg.systpath + "ZEF_JQ.FMT");
   if (!text) return;
-  std::vector<std::string> lines = pf::split_lines(*text);
+  std::vector<std::string> lines = pf::split_lines(text_of_file(*text));
   const std::string date = clock.date();
   const std::string time = clock.time_of_day();
   for (size_t i = 0; i < 5 && i < lines.size(); ++i) {

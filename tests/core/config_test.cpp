@@ -104,6 +104,16 @@ TEST(ReadConfiguration, LineWithoutEqualsIsARunTimeError) {
   EXPECT_EQ(cfg.systpath, "a/");
 }
 
+TEST(ReadConfiguration, EndOfFileByteEndsTheText) {
+  // As a DOS editor leaves it: byte 26 after the last line, or on a line of
+  // its own; whatever follows it is not read.
+  for (const char* tail : {"\x1a", "\x1a\r\n", "\x1aJUST TEXT\r\n"}) {
+    ScratchDir dir;
+    zef::Config cfg = read_config_text(dir, std::string("SYSTPATH = sys/\r\n") + tail);
+    EXPECT_EQ(cfg.systpath, "sys/") << tail;
+  }
+}
+
 zef::Config read_colour_text(const ScratchDir& dir, const std::string& text) {
   zef::Config cfg;
   cfg.systpath = dir.prefix();
@@ -145,6 +155,13 @@ TEST(ReadColours, ColonEndsTheReadingAndCommasEndItems) {
   EXPECT_EQ(cfg.bakcolor, "&H111");
   EXPECT_EQ(cfg.tr1color, "&H222");
   EXPECT_EQ(cfg.tr2color, "old");
+}
+
+TEST(ReadColours, EndOfFileByteEndsTheText) {
+  ScratchDir dir;
+  zef::Config cfg = read_colour_text(dir, "BAKCOLOR = &H111\r\n\x1a\r\n");
+  EXPECT_EQ(cfg.bakcolor, "&H111");
+  EXPECT_EQ(cfg.tr1color, "old");
 }
 
 TEST(ReadColours, ItemWithoutEqualsIsARunTimeError) {
@@ -206,6 +223,13 @@ TEST(ReadHeaderTemplate, ShortOrMissingTemplateLeavesTheRest) {
   EXPECT_EQ(tables.header[3], "one");
   EXPECT_EQ(tables.header[4], "two");
   EXPECT_EQ(tables.header[5], "");
+
+  // Byte 26 ends the template's text: it becomes no comment line.
+  zef::FileTables short_one;
+  dir.write("ZEF_JQ.FMT", "one\r\ntwo\r\n\x1a");
+  zef::read_header_template(short_one, cfg, clock);
+  EXPECT_EQ(short_one.header[4], "two");
+  EXPECT_EQ(short_one.header[5], "");
 }
 
 }  // namespace
