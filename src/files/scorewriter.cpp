@@ -22,7 +22,7 @@ static_assert(kRule.size() == kBannerWidth);
 constexpr std::array<std::string_view, 3> kBannerTexts = {
     "Score data of the zef_jq editor suite",
     "ZEF_JQ.EXE  zef_jq Editor  Version 1.0",
-    "Created 1992 by the zef_jq team",
+    "Created 2026 by the zef_jq team",
 };
 
 std::string centred(std::string_view text) {

@@ -51,7 +51,7 @@ TEST(ScoreWriter, WorkedExampleByteForByte) {
     EXPECT_LE(left > right ? left - right : right - left, 1u) << banner[i];
   }
   EXPECT_NE(banner[2].find("Version 1.0"), std::string::npos);
-  EXPECT_NE(banner[3].find("1992"), std::string::npos);
+  EXPECT_NE(banner[3].find("2026"), std::string::npos);
   EXPECT_EQ(banner[5], "\x1a");
 }
 
