@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include "display/GAMEN.h"
 #include "files/config.h"
@@ -86,8 +87,12 @@ void show_page(pf::Screen& s, const std::vector<std::string>& lines, int first) 
 }  // namespace
 
 std::vector<std::string> help_lines(const std::string& text) {
+  // A help file written with a DOS editor ends with byte 26; that byte and
+  // anything after it are no part of the text (it would show as a stray
+  // character on the last page).
+  const std::string_view body = std::string_view(text).substr(0, text.find('\x1a'));
   std::vector<std::string> lines;
-  for (const std::string& line : pf::split_lines(text)) {
+  for (const std::string& line : pf::split_lines(body)) {
     if (lines.size() >= static_cast<size_t>(kHelpMaxLines)) break;
     if (trimmed(line) == ":") break;
     lines.push_back(line);

@@ -28,7 +28,7 @@ void help_viewer(Workspace& ws, HelpPosition& position);
 void show_help(pf::Platform& p, const std::string& path, HelpPosition& position);
 
 // The lines of a help text: at most 100, ending before a line that is ":"
-// once the blanks around it are taken away.
+// once the blanks around it are taken away, or at a byte 26.
 std::vector<std::string> help_lines(const std::string& text);
 
 }  // namespace zef

@@ -30,6 +30,8 @@ TEST(HelpLines, EndAtALoneColonAndAfterAHundredLines) {
       {"a\r\nb\r\n:\r\nc\r\n", 2},   {"a\r\n  :  \r\nc\r\n", 1}, {"a\r\n:more\r\nc\r\n", 3},
       {"a\n\n:x\n", 3},              {":\r\n", 0},               {"", 0},
       {numbered_lines(130), 100},    {numbered_lines(100) + ":\r\n", 100},
+      // Byte 26, as a DOS editor ends a file, alone or on a line of its own.
+      {"a\r\nb\r\n\x1a", 2},         {"a\r\n\x1a\r\nc\r\n", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(help_lines(c.text).size(), c.want) << c.text.substr(0, 20);
   const std::vector<std::string> kept = help_lines("  two blanks  \r\n");
