@@ -93,7 +93,9 @@ void previous_bar(Workspace& ws) {
   }
 }
 
-void clock_tick(Workspace& ws) {
+namespace {
+
+void show_clock(Workspace& ws) {
   constexpr int kRow = 24, kCol = 70, kClockColour = 6;
   pf::Screen& s = ws.screen();
   const std::string now = ws.pf.clock->time_of_day();
@@ -107,10 +109,20 @@ void clock_tick(Workspace& ws) {
   }
   s.colour(kClockColour);
   if (!same) s.print_at(kRow, kCol, now);
+}
+
+}  // namespace
+
+void clock_tick(Workspace& ws) {
+  show_clock(ws);
   ws.pf.idle();
 }
 
 std::string wait_key_with_clock(Workspace& ws) {
+  // The clock is brought up to date before the first look at the keyboard
+  // too: a key typed ahead (or a scripted one that is already due) must not
+  // leave the field showing an old time, or none at all.
+  show_clock(ws);
   for (;;) {
     std::string key = ws.pf.keys->read();
     if (!key.empty()) return key;

@@ -56,6 +56,17 @@ class EditorProgram : public testing::Test {
   }
 };
 
+TEST_F(EditorProgram, TheClockShowsTheFixedTimeEvenWhenEveryKeyIsDue) {
+  // No key of the script waits, yet the clock field is up to date at the
+  // first snapshot and runs on with sound time (a bar of test notes: none).
+  const ProgramRun r = run_program("clock", "snap:start \"4\" wait:2000 ESC snap:menu ESC\n");
+  EXPECT_EQ(r.status, 3);
+  // The clock is the last field of the row (the row holds multi-byte signs).
+  auto clock_of = [](const std::string& row) { return row.size() < 8 ? row : row.substr(row.size() - 8); };
+  EXPECT_EQ(clock_of(r.rows("start")[23]), "03:04:05");
+  EXPECT_EQ(clock_of(r.rows("menu")[23]), "03:04:07") << "two seconds of waiting later";
+}
+
 TEST_F(EditorProgram, NotesRunIntoTheNextBarAndTheStartBeeps) {
   // LEFT at the first slot of bar 1 beeps; then 30 slots on, a run of 5.
   const ProgramRun r = run_program("notes", "LEFT snap:start F10 LEFT LEFT UP UP \"5\" snap:after\n");
