@@ -7,4 +7,7 @@ cd "$(dirname "$0")"
 bash .ci/install-packages
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEF_TESTS=OFF -DZEF_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)"
+# The shipped configuration keeps scores, lyrics and the reader's
+# temporary file in songs/.
+mkdir -p songs
 exec ./build/zef_jq "$@" data/ZEF_JQ.CFG
