@@ -1,19 +1,11 @@
 #include "barops/bardialog.h"
 
-#include <cstdio>
-
+#include "core/fieldtext.h"
 #include "dialogs/yesno.h"
 
 namespace zef {
 
-std::string bar_number_field(int value) {
-  char buf[16];
-  if (value > 999 || value < -99)
-    std::snprintf(buf, sizeof buf, "%%%d", value);  // too wide for the field
-  else
-    std::snprintf(buf, sizeof buf, "%3d", value);
-  return buf;
-}
+std::string bar_number_field(int value) { return number_field(value, 3); }
 
 std::string bar_number_field(const std::string& text) { return bar_number_field(value_of(text)); }
 
@@ -36,8 +28,7 @@ void show_field(pf::Screen& s, const BarField& f, bool selected) {
     s.colour(0, 7);
   else
     s.colour(7);
-  const std::string shown = f.on_off ? (f.text->substr(0, 3) + std::string(3 - std::min<size_t>(3, f.text->size()), ' '))
-                                     : bar_number_field(*f.text);
+  const std::string shown = f.on_off ? fit_columns(*f.text, 3) : bar_number_field(*f.text);
   s.print_at(f.row, f.col, shown);
   s.colour(7);
 }

@@ -1,8 +1,7 @@
 // The key, time and tempo dialogs: one form of a value field and a to-bar
 // field over the message rows, applied to the bars from the current bar on.
-#include <cstdio>
-
 #include "core/commands.h"
+#include "core/fieldtext.h"
 #include "core/navigation.h"
 #include "dialogs/settings.h"
 #include "dialogs/yesno.h"
@@ -28,22 +27,15 @@ void resize_bar(Score& score, int bar, float beats) {
 
 void set_bar_tempo(Score& score, int tempo, int bar) {
   auto [t1, t2] = read_bar(score, bar);
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%3d", tempo);
-  t1.replace(1, 3, digits, 3);
-  t2.replace(1, 3, digits, 3);
+  const std::string cell = tempo_cell(tempo);
+  t1.replace(0, 4, cell);
+  t2.replace(0, 4, cell);
   store_bar(score, bar, t1, t2);
 }
 
 namespace {
 
 enum class Kind { Key, Time, Tempo };
-
-std::string number_field(const std::string& text, int width) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%*d", width, value_of(text));
-  return buf;
-}
 
 std::string numerator_of(float beats) {
   if (beats == 2.5f) return "5";
@@ -52,12 +44,6 @@ std::string numerator_of(float beats) {
 
 std::string key_as_signs(int key) {
   return key > 0 ? std::string(key, '#') : std::string(-key, 'b');
-}
-
-std::string padded(const std::string& text, size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
 }
 
 struct SettingsForm {
@@ -70,9 +56,9 @@ struct SettingsForm {
 
 void show_value(pf::Screen& s, const SettingsForm& f) {
   switch (f.kind) {
-    case Kind::Key: s.print_at(22, 34, padded(f.value, 6)); break;
-    case Kind::Time: s.print_at(22, 35, f.value == "2.5" ? "5" : number_field(f.value, 1)); break;
-    case Kind::Tempo: s.print_at(22, 36, number_field(f.value, 3)); break;
+    case Kind::Key: s.print_at(22, 34, fit_columns(f.value, 6)); break;
+    case Kind::Time: s.print_at(22, 35, f.value == "2.5" ? "5" : number_field(value_of(f.value), 1)); break;
+    case Kind::Tempo: s.print_at(22, 36, number_field(value_of(f.value), 3)); break;
   }
 }
 
@@ -86,7 +72,7 @@ void show_fields(pf::Screen& s, const SettingsForm& f, bool highlight) {
   style(0);
   show_value(s, f);
   style(1);
-  s.print_at(21, 69, number_field(f.to_bar, 3));
+  s.print_at(21, 69, number_field(value_of(f.to_bar), 3));
   s.colour(7);
 }
 
@@ -107,14 +93,14 @@ int count_signs(const std::string& v) { return static_cast<int>(v.size()); }
 void print_setup(Workspace& ws, const SettingsForm& f) {
   pf::Screen& s = ws.screen();
   const EditState& ed = ws.ed;
-  const std::string range = pf::sj("● 設定可能範囲 [ ") + number_field(std::to_string(ed.current_bar), 3) +
-                            pf::sj("～") + number_field(std::to_string(ed.last_bar), 3) + " ]";
-  const std::string cur = number_field(std::to_string(ed.current_bar), 3);
+  const std::string range = pf::sj("● 設定可能範囲 [ ") + number_field(ed.current_bar, 3) +
+                            pf::sj("～") + number_field(ed.last_bar, 3) + " ]";
+  const std::string cur = number_field(ed.current_bar, 3);
   s.colour(2);
   switch (f.kind) {
     case Kind::Key:
       s.print_at(20, 18, pf::sj("● 調号範囲   [ 5#+～6b- ]"));
-      s.print_at(21, 18, pf::sj("● 現在の調号 [ ") + padded(key_as_signs(ws.score.key_signature[ed.current_bar]), 6) + " ]");
+      s.print_at(21, 18, pf::sj("● 現在の調号 [ ") + fit_columns(key_as_signs(ws.score.key_signature[ed.current_bar]), 6) + " ]");
       s.print_at(20, 46, range);
       s.colour(7);
       s.print_at(22, 18, pf::sj("● 変更後調号 [        ]"));
@@ -130,7 +116,7 @@ void print_setup(Workspace& ws, const SettingsForm& f) {
       break;
     case Kind::Tempo:
       s.print_at(20, 18, pf::sj("● テンポ範囲   [ 35～240 ]"));
-      s.print_at(21, 18, pf::sj("● 現在のテンポ [ ") + number_field(std::to_string(ed.current_tempo), 3) + " ]");
+      s.print_at(21, 18, pf::sj("● 現在のテンポ [ ") + number_field(ed.current_tempo, 3) + " ]");
       s.print_at(20, 46, range);
       s.colour(7);
       s.print_at(22, 18, pf::sj("● 変更後テンポ [     ]"));

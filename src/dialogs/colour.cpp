@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "core/fieldtext.h"
 #include "dialogs/settings.h"
 #include "dialogs/yesno.h"
 #include "files/config.h"
@@ -73,9 +74,7 @@ void colour_dialog(Workspace& ws) {
                                    normalised(ws.cfg.tr2color)};
   for (int i = 0; i < 3; ++i) {
     s.print_at(20 + i, 35, "[       ]");
-    std::string field = texts[i].substr(0, 5);
-    field.resize(5, ' ');
-    s.print_at(20 + i, 37, field);
+    s.print_at(20 + i, 37, fit_columns(texts[i], 5));
   }
 
   int row = 0, digit = 0, previous_row = 0, previous_digit = 0;

@@ -10,7 +10,7 @@
 #include "files/filedialog.h"
 #include "display/GAMEN.h"
 #include "lineedit/INPUT.h"
-#include "playback/fieldtext.h"
+#include "core/fieldtext.h"
 #include "playback/lyrictiming.h"
 #include "platform/files.h"
 #include "platform/sjis.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/score.h"
-#include "playback/fieldtext.h"
+#include "core/fieldtext.h"
 
 namespace zef {
 

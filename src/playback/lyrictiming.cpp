@@ -1,6 +1,6 @@
 #include "playback/lyrictiming.h"
 
-#include "playback/fieldtext.h"
+#include "core/fieldtext.h"
 #include "playback/playstring.h"
 #include "playback/runtraps.h"
 #include "platform/sjis.h"

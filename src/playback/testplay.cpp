@@ -4,7 +4,7 @@
 
 #include "core/commands.h"
 #include "core/navigation.h"
-#include "playback/fieldtext.h"
+#include "core/fieldtext.h"
 #include "playback/lyricsteps.h"
 #include "playback/playstring.h"
 #include "playback/runtraps.h"

@@ -1,5 +1,5 @@
-// The small text forms that the running displays and the lyric steps print
-// into fixed columns. Widths count bytes; a double-byte character is never
+// The small text forms that the dialogs, the running displays and the lyric
+// steps print into fixed columns. Widths count bytes; a double-byte character is never
 // cut in half (a blank takes its place).
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "playback/fieldtext.h"
+#include "core/fieldtext.h"
 
 #include "platform/sjis.h"
 
