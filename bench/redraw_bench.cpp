@@ -9,26 +9,18 @@
 #include <memory>
 #include <string>
 
+#include "core/navigation.h"
 #include "core/workspace.h"
 #include "display/GAMEN.h"
 #include "platform/backend.h"
+#include "support/workspace_rig.h"
 
 namespace {
 
-struct Editor {
-  std::unique_ptr<pf::Platform> machine;
-  zef::Score score;
-  zef::EditState ed;
-  zef::PitchNames pitch;
-  zef::Config cfg;
-  zef::FileTables tables;
-  std::unique_ptr<zef::Workspace> ws;
-
+// The editor on a headless machine, showing a busy bar.
+struct Editor : test_support::HeadlessWorkspace {
   Editor() {
-    pf::Options opt;
-    opt.headless = true;
-    machine = pf::make_headless(opt, "");
-    ws = std::make_unique<zef::Workspace>(zef::Workspace{*machine, score, ed, pitch, cfg, tables});
+    start(pf::Options{}, "");
     zef::fill_pitch_names(pitch);
     // A busy bar: a note in every slot of both tracks, signs and octave
     // marks included, under the largest key signature.
@@ -45,26 +37,14 @@ struct Editor {
     ed.last_bar = 2;
   }
 
-  void bar_page_redraw() {
-    zef::Workspace& w = *ws;
-    const int other = ed.current_track == 1 ? 2 : 1;
-    zef::show_time_signature(w);
-    zef::draw_bar_position_bar(w, ed.track_colour[static_cast<size_t>(ed.current_track)]);
-    zef::draw_staff(w.screen(), ed.beats, ed.track_colour[static_cast<size_t>(ed.current_track)]);
-    zef::draw_key_signature(w);
-    zef::draw_track_marker(w.screen(), ed.track_colour[static_cast<size_t>(ed.current_track)]);
-    if (ed.other_track_display == 1)
-      zef::draw_bar_notes(w, other, ed.track_colour[static_cast<size_t>(other)]);
-    zef::draw_bar_notes(w, ed.current_track, ed.track_colour[static_cast<size_t>(ed.current_track)]);
-    ed.cursor_saved = 0;
-  }
+  void bar_page_redraw() { zef::bar_page_redraw(*ws); }
 };
 
 void BM_BarPageRedraw(benchmark::State& state) {
   Editor e;
   for (auto _ : state) {
     e.bar_page_redraw();
-    benchmark::DoNotOptimize(e.machine->screen.point(300, 200));
+    benchmark::DoNotOptimize(e.platform->screen.point(300, 200));
   }
 }
 BENCHMARK(BM_BarPageRedraw);

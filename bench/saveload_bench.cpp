@@ -14,26 +14,19 @@
 #include "core/workspace.h"
 #include "files/SAVELOAD.h"
 #include "platform/backend.h"
+#include "support/scratch.h"
+#include "support/workspace_rig.h"
 
 namespace {
 
-struct Bench {
-  std::string dir;
-  std::unique_ptr<pf::Platform> platform;
-  zef::Score score;
-  zef::EditState ed;
-  zef::PitchNames pitch;
-  zef::Config cfg;
-  zef::FileTables tables;
-  std::unique_ptr<zef::Workspace> ws;
+struct Bench : test_support::HeadlessWorkspace {
+  test_support::ScratchDir scratch{"saveload_bench"};
+  std::string dir = scratch.path().string();
 
   Bench() {
-    char tmpl[] = "/tmp/zef_saveload_bench_XXXXXX";
-    dir = ::mkdtemp(tmpl);
     pf::Options opt;
-    opt.headless = true;
     opt.snap_dir = dir;
-    platform = pf::make_headless(opt, "");
+    start(opt, "");
     cfg.datapath = dir + "/";
     cfg.temppath = dir + "/";
     tables.header[1] = "FULL.MDC";
@@ -61,11 +54,6 @@ struct Bench {
     }
     ed.last_bar = zef::kMaxBar;
     ed.current_bar = 150;
-    ws = std::make_unique<zef::Workspace>(zef::Workspace{*platform, score, ed, pitch, cfg, tables});
-  }
-  ~Bench() {
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir.c_str());
   }
   std::string file() const { return dir + "/FULL.MDC"; }
 };
