@@ -22,9 +22,8 @@ void put_cell(std::string& bar, int slot, const std::string& cell) {
 // guide line of position -20, which runs through the top row of that box;
 // they are put back so that deleting a note leaves the staff as it was.
 void restore_lowest_guide_line(pf::Screen& s, int slot) {
-  constexpr uint16_t kDotted = 0xAAAA;
   const int x = slot_x(slot), y = position_y(-20);
-  s.line(x - 3, y, x + 3, y, palette::kGrid, kDotted);
+  s.line(x - 3, y, x + 3, y, palette::kGrid, line_style::kDotted);
 }
 
 struct BarPair {

@@ -13,12 +13,8 @@ namespace zef {
 
 namespace {
 
-constexpr uint16_t kSolid = 0xFFFF;
-constexpr uint16_t kDotted = 0xAAAA;
-
-// Staff lines are the even positions 2..10 and -10..-2; the other even
-// positions up to +-20 carry dotted guide lines.
-bool is_staff_line(int p) { return (p >= 2 && p <= 10) || (p >= -10 && p <= -2); }
+using line_style::kSolid;
+using line_style::kDotted;
 
 // The grid area: rows 3 to 23 of the text screen.
 constexpr int kStaffLeft = 12, kStaffTop = 30, kStaffRight = 628, kStaffBottom = 367;

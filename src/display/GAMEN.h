@@ -3,6 +3,7 @@
 // cursor, status fields and the message area.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,11 @@ namespace zef {
 // ---- geometry ----
 inline int slot_x(int slot) { return 16 * slot + 72; }
 inline int position_y(int position) { return 200 - 8 * position; }
+// The five lines of each staff: the even positions 2..10 and -10..-2. The
+// other even positions up to +-20 carry dotted guide lines.
+inline bool is_staff_line(int position) {
+  return (position >= 2 && position <= 10) || (position >= -10 && position <= -2);
+}
 // A staff position outside -19..19 moved by whole octaves into -20..19.
 int fold_for_display(int position);
 // The screen slot of slot k of a bar: page offset 0 for the bar itself, 1 for
@@ -28,6 +34,13 @@ constexpr int kBackground = 11;   // staff background
 // Entries that only the edit cursor uses.
 constexpr int kCursorPlain = 4, kCursorOneOctave = 5, kCursorTwoOctaves = 13;
 }  // namespace palette
+
+// Line styles of the staff picture: staff lines and glyph strokes are solid,
+// the grid and the guide lines dotted.
+namespace line_style {
+constexpr uint16_t kSolid = 0xFFFF;
+constexpr uint16_t kDotted = 0xAAAA;
+}  // namespace line_style
 
 void draw_frame(pf::Screen& s, int r1, int c1, int r2, int c2, int fill, int frame);
 void draw_label_box(pf::Screen& s, int row, int col, std::string_view text, int fill,

@@ -9,8 +9,8 @@ namespace zef {
 
 namespace {
 
-constexpr uint16_t kSolid = 0xFFFF;
-constexpr uint16_t kDotted = 0xAAAA;
+using line_style::kSolid;
+using line_style::kDotted;
 
 // A number as the turtle macro wants it after P: non-negative numbers carry
 // a leading blank where the sign would stand.
@@ -163,8 +163,7 @@ void erase_note(pf::Screen& s, int slot, const std::string& bar_string, int trac
     s.line(x, y - 6, x, y + 7, c, kDotted);
   }
   if (p % 2 != 0) return;
-  const bool staff_line = (p >= 2 && p <= 10) || (p >= -10 && p <= -2);
-  if (staff_line)
+  if (is_staff_line(p))
     s.line(x - 7, y, x + 7, y, track_colour, kSolid);
   else if (p >= -20 && p <= 20)
     s.line(x - 7, y, x + 7, y, palette::kGrid, kDotted);

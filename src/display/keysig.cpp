@@ -7,8 +7,8 @@ namespace zef {
 
 namespace {
 
-constexpr uint16_t kSolid = 0xFFFF;
-constexpr uint16_t kDotted = 0xAAAA;
+using line_style::kSolid;
+using line_style::kDotted;
 constexpr double kPi = 3.14159265358979;
 
 constexpr int kAreaLeft = 23, kAreaRight = 80;
@@ -55,7 +55,7 @@ void draw_key_signature(pf::Screen& s, int key, int track_colour) {
   s.fill_box(kAreaLeft, 214, kAreaRight, 290, palette::kBackground);
   for (int p = 12; p >= -10; p -= 2) {
     int y = position_y(p);
-    if ((p >= 2 && p <= 10) || (p >= -10 && p <= -2))
+    if (is_staff_line(p))
       s.line(24, y, kAreaRight, y, track_colour, kSolid);
     else
       s.line(65, y, kAreaRight, y, palette::kGrid, kDotted);

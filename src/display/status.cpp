@@ -2,9 +2,9 @@
 // the octave-shift indicator, and the message area that the main menu and
 // every dialog share.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
+#include "core/fieldtext.h"
 #include "display/GAMEN.h"
 
 namespace zef {
@@ -18,19 +18,6 @@ constexpr int kTriangleColour = 6;
 // The machine's own neutral mark for "follow the key signature", a single
 // byte of its character set.
 constexpr unsigned char kFollowKeyMark = 236;
-
-// A text field as wide as its template: cut or padded with blanks.
-std::string text_field(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
-// A right-aligned number of `width` digit positions.
-std::string number_field(int value, int width) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%*d", width, value);
-  return buf;
-}
 
 std::string accidental_mode_mark(int mode) {
   switch (mode) {
@@ -96,8 +83,8 @@ void show_status(Workspace& ws) {
       make_note_cell(position, ed.octave_shift, ws.pitch[position],
                      key_signature_of(ws.score, ed.current_bar), ed.accidental_mode);
   s.colour(kValueColour);
-  s.print_at(1, 47, text_field(std::to_string(ed.current_tempo), 3));
-  s.print_at(1, 53, text_field(cell.substr(1), 3));
+  s.print_at(1, 47, left_number(ed.current_tempo, 3));
+  s.print_at(1, 53, fit_columns(cell.substr(1), 3));
   s.print_at(1, 60, number_field(ed.current_track, 1));
   s.print_at(1, 65, number_field(ed.cursor_slot, 2));
   s.print_at(1, 71, number_field(ed.current_bar, 3));
