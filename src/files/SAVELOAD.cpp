@@ -3,6 +3,7 @@
 // score.
 #include "files/SAVELOAD.h"
 
+#include "core/fieldtext.h"
 #include "files/errors.h"
 #include "files/tempfile.h"
 #include "platform/files.h"
@@ -51,13 +52,6 @@ class ProgressBar {
   int drawn_ = -1;
 };
 
-// n right-aligned in `width` columns (n is never negative here).
-std::string right_aligned(int n, int width) {
-  std::string digits = std::to_string(n);
-  if (static_cast<int>(digits.size()) >= width) return digits;
-  return std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
-}
-
 // A cell as the running display shows it: "R   " for the empty cell.
 std::string shown_cell(const std::string& cell) {
   if (cell == kEmptyCell) return "R   ";
@@ -79,10 +73,11 @@ class RunningFields {
 
  private:
   // A number is printed only when it changes; the screen ends the same.
+  // Bars (up to 300) and slots (up to 33) always fit their fields.
   void put(int& shown, int n, int col, int width) {
     if (shown == n) return;
     shown = n;
-    s_.print_at(22, col, right_aligned(n, width));
+    s_.print_at(22, col, number_field(n, width));
   }
   pf::Screen& s_;
   int bar_ = -1, slot_ = -1;
@@ -154,18 +149,11 @@ void save_failed(Workspace& ws) {
 
 // ---- loading ----
 
-std::string padded(std::string s, size_t width) {
-  if (s.size() < width) s.append(width - s.size(), ' ');
-  return s;
-}
-
 // Messages of row 22, column 14; each covers the 33 columns of the running
-// display's captions.
+// display's captions (the shortest one has two blanks at its end for it).
 std::string not_score_message() { return pf::sj("● BPLAYﾃﾞｰﾀ(MDC)ではありません  "); }
-std::string damaged_message() { return padded(pf::sj("● 曲ﾃﾞｰﾀが壊れているため読み込めません"), 33); }
-std::string truncated_message() {
-  return padded(pf::sj("● 300小節を超える部分は読み込みませんでした"), 33);
-}
+std::string damaged_message() { return pf::sj("● 曲ﾃﾞｰﾀが壊れているため読み込めません"); }
+std::string truncated_message() { return pf::sj("● 300小節を超える部分は読み込みませんでした"); }
 
 [[noreturn]] void load_error(int number) { throw RunTimeError{number, kErrAtScoreFileRead}; }
 

@@ -4,6 +4,7 @@
 // the whole file has been read and found to be a score the editor can hold.
 #include <algorithm>
 
+#include "core/fieldtext.h"
 #include "files/SAVELOAD.h"
 #include "files/checkedreader.h"
 
@@ -19,13 +20,6 @@ constexpr std::string_view kBarEndMark = ";  -";
 
 bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
-}
-
-// A number left-aligned in `width` characters ("3  ", "12").
-std::string left_aligned(int n, size_t width) {
-  std::string s = std::to_string(n);
-  if (s.size() < width) s.append(width - s.size(), ' ');
-  return s;
 }
 
 // Note names of the low hex digit, spelled with sharps (key value 0 or
@@ -129,8 +123,8 @@ class Parser {
     if (img_.lyric_index[bar_] == 0) img_.lyric_index[bar_] = static_cast<int16_t>(lyric_next_);
     if (lyric_next_ < kLyricEntries) {
       std::string entry(part(w, 1, w.size()));
-      entry += left_aligned(bar_, 3);
-      entry += left_aligned(static_cast<int>(pending_.size()), 2);
+      entry += left_number(bar_, 3);
+      entry += left_number(static_cast<int>(pending_.size()), 2);
       img_.lyrics[lyric_next_++] = std::move(entry);
     }
   }
