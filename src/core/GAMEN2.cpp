@@ -32,10 +32,9 @@ void redraw_step(Workspace& ws, int step) {
   }
 }
 
-// The return bar is written with a leading blank, as the status row shows it.
-std::string return_bar_text(int bar) { return " " + std::to_string(bar); }
-
 }  // namespace
+
+std::string return_bar_text(int bar) { return " " + std::to_string(bar); }
 
 void redraw_steps(Workspace& ws, std::initializer_list<int> steps) {
   for (int step : steps) redraw_step(ws, step);

@@ -31,7 +31,6 @@ constexpr int shift_f_key(int n) { return key::kShiftF1 + n - 1; }
 
 int16_t i16(int v) { return static_cast<int16_t>(v); }
 std::string bar_text(int bar) { return std::to_string(bar); }
-std::string return_bar_text(int bar) { return " " + bar_text(bar); }
 
 struct Editor {
   Workspace& ws;
@@ -141,11 +140,7 @@ void last_bar(Editor& e) { go_to_bar(e, e.ed.last_bar); }
 void set_bookmark(Editor& e) {
   const int k = key::code_of(e.key) - shift_f_key(1) + 1;
   e.ed.bookmarks[k] = bar_text(e.ed.current_bar);
-  std::string shown = e.ed.bookmarks[k];
-  shown.resize(3, ' ');
-  pf::Screen& s = e.ws.screen();
-  s.colour(6);
-  s.print_at(24, 7 * k, shown);
+  show_bookmark(e.ws.screen(), k, e.ed.bookmarks[k]);
 }
 
 void jump_to_bookmark(Editor& e) {

@@ -100,12 +100,7 @@ void rebuild_screen(Workspace& ws) {
   draw_screen_frame(s);
   draw_fixed_labels(s);
   show_bar(ws, std::to_string(ws.ed.current_bar));
-  s.colour(6);
-  for (int k = 1; k <= 5; ++k) {
-    std::string mark = ws.ed.bookmarks[k];
-    mark.resize(3, ' ');
-    s.print_at(24, 7 * k, mark);
-  }
+  for (int k = 1; k <= 5; ++k) show_bookmark(s, k, ws.ed.bookmarks[k]);
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ void bar_page_redraw(Workspace& ws);  // steps 1-8
 // screen there; the bar left becomes the return bar unless the caller set
 // the current bar to 0 first. Cursor slot := 1, cancel flag := 0.
 void show_bar(Workspace& ws, const std::string& bar_text);
+// The return bar as kept in bookmark 6: the bar number after a leading blank
+// (the status row shows it without the blank).
+std::string return_bar_text(int bar);
 
 void next_bar(Workspace& ws);
 void previous_bar(Workspace& ws);

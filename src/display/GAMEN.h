@@ -110,6 +110,9 @@ void show_status(Workspace& ws);
 // The octave-shift indicator alone (inside the status-row box at 520, 376).
 void draw_octave_shift_indicator(pf::Screen& s, int octave_shift);
 
+// Bookmark k's field (1..5) in the status row: the bar text in three columns.
+void show_bookmark(pf::Screen& s, int k, const std::string& bar_text);
+
 // Message area: rows 20-22 from column 5.
 void clear_message_area(pf::Screen& s);
 void show_heading(pf::Screen& s, std::string_view sjis_text);

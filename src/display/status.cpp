@@ -94,6 +94,11 @@ void show_status(Workspace& ws) {
   s.print_at(24, 42, without_leading_blanks(ed.bookmarks[6]) + "  ");
 }
 
+void show_bookmark(pf::Screen& s, int k, const std::string& bar_text) {
+  s.colour(kValueColour);
+  s.print_at(24, 7 * k, fit_columns(bar_text, 3));
+}
+
 void clear_message_area(pf::Screen& s) {
   s.colour(7);
   const std::string blanks(72, ' ');

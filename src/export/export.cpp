@@ -43,7 +43,15 @@ bool prepare(const std::string& in_path, const std::string& out_path, ExportInpu
   return true;
 }
 
-int finish(OutputFile& out, const std::string& out_path) {
+// Reads the score, opens the output and lets `write` fill it; the output
+// replaces the old file only when `write` reports no reason (a failed
+// write itself is reported by the commit).
+template <class Write>
+int run_export(const std::string& in_path, const std::string& out_path, Write&& write) {
+  ExportInput in;
+  OutputFile out;
+  if (!prepare(in_path, out_path, in, out)) return 1;
+  if (const std::string why = write(in, out); !why.empty()) return fail(out_path, why);
   if (const std::string why = out.commit(); !why.empty()) return fail(out_path, why);
   return 0;
 }
@@ -51,42 +59,34 @@ int finish(OutputFile& out, const std::string& out_path) {
 }  // namespace
 
 int export_wav(const pf::Options& opt) {
-  const std::string& in_path = opt.export_wav_in;
   const std::string& out_path = opt.export_wav_out;
-  ExportInput in;
-  OutputFile out;
-  if (!prepare(in_path, out_path, in, out)) return 1;
+  return run_export(opt.export_wav_in, out_path, [&](const ExportInput& in, OutputFile& out) -> std::string {
+    pf::SoundRecording rec;
+    record_test_play(in.score, in.last_bar, opt.export_shift, rec);
 
-  pf::SoundRecording rec;
-  record_test_play(in.score, in.last_bar, opt.export_shift, rec);
-
-  TerminalProgress bar(stderr, "zef_jq: " + out_path,
-                       ::isatty(STDERR_FILENO) == 1 && rec.total_samples() > kLongScoreSamples);
-  // A close request (SIGINT, SIGTERM, SIGHUP) is honoured between pieces so
-  // that the temporary file goes with it.
-  bool interrupted = false;
-  write_wav_pieces(rec, out, [&](int64_t done, int64_t total) {
-    if (pf::close_requested()) {
-      interrupted = true;
-      return false;
-    }
-    bar.update(done, total);
-    return true;
+    TerminalProgress bar(stderr, "zef_jq: " + out_path,
+                         ::isatty(STDERR_FILENO) == 1 && rec.total_samples() > kLongScoreSamples);
+    // A close request (SIGINT, SIGTERM, SIGHUP) is honoured between pieces
+    // so that the temporary file goes with it.
+    bool interrupted = false;
+    write_wav_pieces(rec, out, [&](int64_t done, int64_t total) {
+      if (pf::close_requested()) {
+        interrupted = true;
+        return false;
+      }
+      bar.update(done, total);
+      return true;
+    });
+    bar.end_line();
+    return interrupted ? "interrupted; nothing written" : "";
   });
-  bar.end_line();
-  if (interrupted) return fail(out_path, "interrupted; nothing written");
-  // A failed write is reported by the commit.
-  return finish(out, out_path);
 }
 
 int export_midi(const pf::Options& opt) {
-  const std::string& in_path = opt.export_midi_in;
-  const std::string& out_path = opt.export_midi_out;
-  ExportInput in;
-  OutputFile out;
-  if (!prepare(in_path, out_path, in, out)) return 1;
-  out.write(score_to_midi(in.score, in.tables, in.last_bar, opt.export_shift));
-  return finish(out, out_path);  // a failed write is reported by the commit
+  return run_export(opt.export_midi_in, opt.export_midi_out, [&](const ExportInput& in, OutputFile& out) {
+    out.write(score_to_midi(in.score, in.tables, in.last_bar, opt.export_shift));
+    return std::string();
+  });
 }
 
 }  // namespace zef
