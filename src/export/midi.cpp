@@ -4,6 +4,9 @@
 #include <map>
 #include <vector>
 
+#include "playback/lyricsteps.h"
+#include "playback/playstring.h"
+
 namespace zef {
 
 namespace {
@@ -95,9 +98,7 @@ int midi_note_of(const std::string& cell, int octave_shift) {
 }
 
 std::string lyric_event_text(const std::string& entry) {
-  if (entry.size() < 6) return "";
-  std::string text = entry.substr(1, entry.size() - 6);
-  if (!text.empty() && text[0] == '$') text = text.size() >= 3 ? text.substr(3) : "";
+  const std::string text = look_of(entry).text;
   // The blanks that centring puts around a line place it in the lyric
   // frame; a karaoke player places lyrics itself. A blank byte is never
   // the second byte of a Shift-JIS character, so trimming cannot split one.
@@ -141,8 +142,7 @@ std::string score_to_midi(const Score& score, const FileTables& tables, int last
     const int slots = slot_count(beats);
     for (int k = 1; k <= slots; ++k, tick += kTicksPerSlot) {
       for (int t = 0; t < kTracks; ++t) {
-        const std::string& bar = bar_string(score, b, t + 1);
-        const std::string cell = static_cast<int>(bar.size()) >= 4 * k + 4 ? bar.substr(4 * k, 4) : kEmptyCell;
+        const std::string cell = cell_of(bar_string(score, b, t + 1), k);
         if (cell == held_cell[t]) continue;  // the run goes on
         end_note(t, tick);
         const int note = midi_note_of(cell, octave_shift);
@@ -161,8 +161,7 @@ std::string score_to_midi(const Score& score, const FileTables& tables, int last
   for (int i = 1; i <= kLyricEntries; ++i) {
     const std::string& entry = tables.lyrics[i];
     if (entry.size() < 6) continue;
-    const int bar = value_of(std::string_view(entry).substr(entry.size() - 5, 3));
-    const int position = value_of(std::string_view(entry).substr(entry.size() - 2, 2));
+    const auto [bar, position] = anchor_of(entry);
     if (bar < 1 || bar > last_bar) continue;
     const long at = std::min(bar_start[bar] + position * kTicksPerSlot / 2, bar_start[bar + 1]);
     melody[0].push_back({at, 1, meta(0x05, lyric_event_text(entry))});
