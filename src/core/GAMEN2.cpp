@@ -10,7 +10,6 @@ namespace zef {
 
 namespace {
 
-int other_track(int track) { return track == 1 ? 2 : 1; }
 int colour_of(const Workspace& ws, int track) { return ws.ed.track_colour[track]; }
 
 void redraw_step(Workspace& ws, int step) {

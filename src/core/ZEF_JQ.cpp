@@ -122,7 +122,7 @@ void toggle_other_track(Editor& e) {
 }
 
 void switch_track(Editor& e) {
-  e.ed.current_track = i16(e.ed.current_track == 1 ? 2 : 1);
+  e.ed.current_track = i16(other_track(e.ed.current_track));
   redraw_steps(e.ws, {3, 4, 5, 2, 6, 7, 8});
 }
 

@@ -10,8 +10,6 @@ namespace zef {
 
 namespace {
 
-int other_track(int track) { return track == 1 ? 2 : 1; }
-
 bool is_empty_cell(const std::string& bar, int slot) { return cell_at(bar, slot) == kEmptyCell; }
 
 void put_cell(std::string& bar, int slot, const std::string& cell) {

@@ -83,6 +83,8 @@ std::string tempo_cell(int tempo);   // "T120", "T 96"
 void initialise_bar(Score& score, int bar, float beats, int tempo);
 std::pair<std::string, std::string> read_bar(const Score& score, int bar);
 void store_bar(Score& score, int bar, const std::string& track1, const std::string& track2);
+// The track that is not `track` (1 <-> 2).
+inline int other_track(int track) { return track == 1 ? 2 : 1; }
 // Track t (1 or 2) of bar b, for reading only.
 const std::string& bar_string(const Score& score, int bar, int track);
 std::string make_note_cell(int position, int octave_shift, const std::string& pitch_name,
