@@ -84,4 +84,12 @@ void mix_tone(double frequency, int64_t total, int64_t from, int64_t to, float g
   }
 }
 
+std::vector<int16_t> tone_samples(double frequency, int64_t samples, float gain) {
+  std::vector<int32_t> mix(static_cast<size_t>(samples), 0);
+  mix_tone(frequency, samples, 0, samples, gain, mix.data());
+  std::vector<int16_t> out(mix.size());
+  std::transform(mix.begin(), mix.end(), out.begin(), clip_sample);
+  return out;
+}
+
 }  // namespace pf

@@ -19,6 +19,9 @@ constexpr int kBeepSamples = kSampleRate * 80 / 1000;
 // samples as rendering it whole.
 void mix_tone(double frequency, int64_t total, int64_t from, int64_t to, float gain, int32_t* out);
 
+// A whole tone of `samples` samples as 16-bit samples.
+std::vector<int16_t> tone_samples(double frequency, int64_t samples, float gain);
+
 // Loudness of notes and of the beep, as a fraction of full scale.
 constexpr float kNoteGain = 0.30f;
 constexpr float kBeepGain = 0.20f;

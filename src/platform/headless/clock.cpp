@@ -6,15 +6,9 @@
 namespace pf::headless {
 
 SoundTimeClock::SoundTimeClock(World& w, ScriptKeyboard& keys, std::optional<std::tm> fixed)
-    : w_(w), keys_(keys), fixed_(fixed) {}
+    : WallClock(fixed), w_(w), keys_(keys) {}
 
-std::tm SoundTimeClock::now_tm() {
-  if (!fixed_) return local_now();
-  return add_seconds(*fixed_, w_.now().whole_micros() / 1'000'000);
-}
-
-std::string SoundTimeClock::time_of_day() { return format_time_of_day(now_tm()); }
-std::string SoundTimeClock::date() { return format_date(now_tm()); }
+long long SoundTimeClock::seconds_run() { return w_.now().whole_micros() / 1'000'000; }
 
 void SoundTimeClock::pause(double seconds) {
   if (keys_.typed_ahead() || keys_.key_waiting()) return;

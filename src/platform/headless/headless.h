@@ -79,19 +79,16 @@ class LoggedSound : public Sound {
   bool finished_ = false;
 };
 
-class SoundTimeClock : public Clock {
+class SoundTimeClock : public WallClock {
  public:
   SoundTimeClock(World& w, ScriptKeyboard& keys, std::optional<std::tm> fixed);
-  std::string time_of_day() override;
-  std::string date() override;
   void pause(double seconds) override;
   void delay_ms(int ms) override;
 
  private:
-  std::tm now_tm();
+  long long seconds_run() override;
   World& w_;
   ScriptKeyboard& keys_;
-  std::optional<std::tm> fixed_;
 };
 
 class HeadlessPlatform : public Platform {

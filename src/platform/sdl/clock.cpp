@@ -4,16 +4,11 @@
 
 namespace pf::sdl {
 
-SdlClock::SdlClock(SdlPlatform& p, std::optional<std::tm> fixed) : p_(p), fixed_(fixed) {}
+SdlClock::SdlClock(SdlPlatform& p, std::optional<std::tm> fixed) : WallClock(fixed), p_(p) {}
 
-std::tm SdlClock::now_tm() {
-  if (!fixed_) return local_now();
-  auto run = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
-  return add_seconds(*fixed_, run.count());
+long long SdlClock::seconds_run() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_).count();
 }
-
-std::string SdlClock::time_of_day() { return format_time_of_day(now_tm()); }
-std::string SdlClock::date() { return format_date(now_tm()); }
 
 void SdlClock::pause(double seconds) {
   using namespace std::chrono;

@@ -92,18 +92,15 @@ class SdlSound : public Sound {
   int64_t silent_pushed_ = 0;
 };
 
-class SdlClock : public Clock {
+class SdlClock : public WallClock {
  public:
   SdlClock(SdlPlatform& p, std::optional<std::tm> fixed);
-  std::string time_of_day() override;
-  std::string date() override;
   void pause(double seconds) override;
   void delay_ms(int ms) override;
 
  private:
-  std::tm now_tm();
+  long long seconds_run() override;
   SdlPlatform& p_;
-  std::optional<std::tm> fixed_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 

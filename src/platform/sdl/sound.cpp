@@ -15,13 +15,8 @@ namespace {
 constexpr int kDeviceBuffer = 512;  // about 11 ms: a stop is heard at once
 }
 
-SdlSound::SdlSound(SdlPlatform& p) : p_(p) {
-  std::vector<int32_t> mix(kBeepSamples, 0);
-  mix_tone(kBeepFrequency, kBeepSamples, 0, kBeepSamples, kBeepGain, mix.data());
-  beep_.resize(kBeepSamples);
-  for (int i = 0; i < kBeepSamples; ++i) beep_[i] = clip_sample(mix[i]);
-  beep_pos_ = beep_.size();
-}
+SdlSound::SdlSound(SdlPlatform& p)
+    : p_(p), beep_(tone_samples(kBeepFrequency, kBeepSamples, kBeepGain)), beep_pos_(beep_.size()) {}
 
 SdlSound::~SdlSound() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);
@@ -130,12 +125,10 @@ void SdlSound::play(std::string_view mml) {
     const int64_t first = stream_time_.sample_index(kSampleRate);
     stream_time_ += e.length;
     const int64_t count = stream_time_.sample_index(kSampleRate) - first;
-    samples.assign(static_cast<size_t>(count), 0);
-    if (e.kind == SoundEvent::Kind::Note) {
-      std::vector<int32_t> mix(static_cast<size_t>(count), 0);
-      mix_tone(e.frequency, count, 0, count, kNoteGain, mix.data());
-      for (int64_t i = 0; i < count; ++i) samples[static_cast<size_t>(i)] = clip_sample(mix[static_cast<size_t>(i)]);
-    }
+    if (e.kind == SoundEvent::Kind::Note)
+      samples = tone_samples(e.frequency, count, kNoteGain);
+    else
+      samples.assign(static_cast<size_t>(count), 0);
     push(samples);
     // Return once no more than this note (and a device buffer) waits: the
     // string is then as good as sounded and the next one can follow
