@@ -45,13 +45,10 @@ void draw_octave_shift_indicator(pf::Screen& s, int octave_shift) {
   // -1 covers the empty box of 0.
   switch (octave_shift) {
     case 0:
-      s.pset(520, 376, palette::kGrid);
-      s.fill_box(516, 372, 525, 381, palette::kStatusFill);
-      break;
     case 1:
       s.pset(520, 376, palette::kGrid);
       s.fill_box(516, 372, 525, 381, palette::kStatusFill);
-      up_triangle(s, 376);
+      if (octave_shift == 1) up_triangle(s, 376);
       break;
     case 2:
       up_triangle(s, 376);

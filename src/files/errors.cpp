@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/workspace.h"
+#include "files/filedialog.h"
 #include "platform/sjis.h"
 
 namespace zef {
@@ -15,11 +16,7 @@ namespace {
 
 // A number as the program has always printed it: a blank (or the minus
 // sign) before it and a blank after it.
-std::string signed_number(int n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, n < 0 ? "%d " : " %d ", n);
-  return buf;
-}
+std::string signed_number(int n) { return number_text(n) + " "; }
 
 std::string error_line(const RunTimeError& e) {
   if (e.number == kErrFileNotFound && e.location == kErrAtMainConfig) {

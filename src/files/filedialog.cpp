@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "core/SETUP.h"
+#include "core/fieldtext.h"
 #include "core/commands.h"
 #include "core/navigation.h"
 #include "dialogs/quit.h"
@@ -28,30 +29,11 @@ bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Whole characters of s in at most width bytes (a double-byte character is
-// never split).
-std::string cut(const std::string& s, int width) {
-  std::string out;
-  for (int n = 1; n <= char_count(s); ++n) {
-    std::string c = chars(s, n, n);
-    if (out.size() + c.size() > static_cast<size_t>(std::max(width, 0))) break;
-    out += c;
-  }
-  return out;
-}
-
-// The same padded with blanks to width: the "&...&" text fields.
-std::string fit(const std::string& s, int width) {
-  std::string out = cut(s, width);
-  out.resize(static_cast<size_t>(std::max(width, 0)), ' ');
-  return out;
-}
-
 std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 // The octave-shift caption with its 2-column field.
 std::string shift_caption(const std::string& shift) {
-  return pf::sj("● ｵｸﾀｰﾌﾞｼﾌﾄ [ ") + fit(shift, 2) + " ]";
+  return pf::sj("● ｵｸﾀｰﾌﾞｼﾌﾄ [ ") + fit_columns(shift, 2) + " ]";
 }
 
 std::string progress_captions() { return pf::sj("● [ Ba:    Lo:   T1:    T2:    ]"); }
@@ -89,11 +71,11 @@ void draw_save_panel(Workspace& ws) {
     s.print_at(row, 76, "]");
     s.print_at(row, 5, "[");
     s.colour(7);
-    s.print_at(row, 6, cut(header[entry], 72));
+    s.print_at(row, 6, first_bytes(header[entry], 72));
   }
   s.colour(7);
   std::string path_line = pf::sj("● 保存ﾌｧｲﾙﾊﾟｽ [ ") + ws.cfg.datapath + blanks(61);
-  s.print_at(20, 14, fit(path_line, 61) + " ]");
+  s.print_at(20, 14, fit_columns(path_line, 61) + " ]");
   s.print_at(21, 14, pf::sj("● 保存ﾌｧｲﾙ名  [         .MDC ]"));
   s.print_at(21, 47, shift_caption(header[2]));
 }
@@ -321,7 +303,7 @@ LoadDialog::Step LoadDialog::list_step() {
 LoadDialog::Step LoadDialog::shift_step() {
   for (;;) {
     s_.colour(0, 7);
-    s_.print_at(21, 63, fit(shift_, 2));
+    s_.print_at(21, 63, fit_columns(shift_, 2));
     std::string k = ws_.pf.wait_key();
     if (k == "-" || k == "0" || k == "1" || k == "2") {
       if (shift_.size() + 1 > 2) {
@@ -331,7 +313,7 @@ LoadDialog::Step LoadDialog::shift_step() {
       }
     } else if (k == "\x1b") {
       s_.colour(7);
-      s_.print_at(21, 63, fit(shift_, 2));
+      s_.print_at(21, 63, fit_columns(shift_, 2));
       return Step::List;
     } else if (k == "\r") {
       s_.colour(7);
@@ -460,7 +442,7 @@ std::string list_entry_text(const std::string& name) {
   if (name.empty() || name == blanks(12)) return blanks(12);
   std::string n = name.find('.') == std::string::npos ? name + "." : name;
   size_t dot = n.find('.');
-  return fit(n.substr(0, dot), 8) + "." + fit(n.substr(dot + 1), 3);
+  return fit_columns(n.substr(0, dot), 8) + "." + fit_columns(n.substr(dot + 1), 3);
 }
 
 void file_dialog(Workspace& ws, int mode) {

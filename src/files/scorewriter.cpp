@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdio>
 
+#include "core/fieldtext.h"
 #include "files/SAVELOAD.h"
+#include "files/filedialog.h"
 
 namespace zef {
 
@@ -70,12 +72,6 @@ std::string tempo_text(const std::string& bar) {
 std::string trim_right(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-// " 7 " and " 123 ": a number printed the way a list prints a signed value.
-std::string signed_number(int n) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  return (n < 0 ? "-" : " ") + digits + " ";
 }
 
 // A lyric entry's anchor: the bar and the byte count before which it goes.
@@ -251,7 +247,7 @@ std::string score_file_bytes(const ScoreText& in, SaveWatcher* watch) {
       last_key = key;
     }
     out += ";  -";
-    out += signed_number(bar);
+    out += number_text(bar) + " ";  // " 7 ", " 123 "
     out += '-';
     out += key_text;
     out += kCrLf;
@@ -259,10 +255,8 @@ std::string score_file_bytes(const ScoreText& in, SaveWatcher* watch) {
 
   out += "; ";
   out += kCrLf;
-  char current[16];
-  std::snprintf(current, sizeof current, "%3d", in.current_bar);
   out += ";X%ZEF_jq";
-  out += current;
+  out += number_field(in.current_bar, 3);
   out += kCrLf;
   out += "; ";
   out += kRule;

@@ -50,20 +50,15 @@ int lyric_timing_run(Workspace& ws, const LyricTimingSettings& settings,
     // for since the last check. False when the run is to end at once.
     auto key_check = [&] {
       if (auto t = traps.take()) request = request_of(*t);
-      if (request == Request::Line) {
-        lyric_stamp_step(ws.pf, ws.tables, stamp, bar, position, StampCall::Line,
-                         settings.centring);
-        request = Request::None;
-      }
-      if (request == Request::Blank) {
-        lyric_stamp_step(ws.pf, ws.tables, stamp, bar, position, StampCall::Blank,
+      if (request == Request::Line || request == Request::Blank) {
+        lyric_stamp_step(ws.pf, ws.tables, stamp, bar, position,
+                         request == Request::Line ? StampCall::Line : StampCall::Blank,
                          settings.centring);
         request = Request::None;
       }
       return request != Request::Abort;
     };
 
-    cancel = 0;
     for (bar = 1; bar <= ws.ed.last_bar && cancel == 0; ++bar) {
       const auto [track1, track2] = read_bar(ws.score, bar);
       position = 0;

@@ -3,7 +3,6 @@
 // blank key stamps an entry that clears the lyric frame at that moment.
 #pragma once
 
-#include <array>
 #include <string>
 
 #include "core/workspace.h"
