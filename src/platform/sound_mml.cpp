@@ -76,6 +76,12 @@ SoundTime PlayInterpreter::note_length(int length, int dots) const {
 std::vector<SoundEvent> PlayInterpreter::feed(std::string_view mml) {
   std::vector<SoundEvent> out;
   Cursor c(mml);
+  // What follows a note or a rest: its own length (else the default) and dots.
+  auto written_length = [&] {
+    int len = length_;
+    if (auto n = c.number(); n && *n >= 1 && *n <= 64) len = *n;
+    return note_length(len, c.dots());
+  };
   while (!c.done()) {
     char ch = static_cast<char>(std::toupper(static_cast<unsigned char>(c.take())));
     if (ch >= 'A' && ch <= 'G') {
@@ -85,15 +91,9 @@ std::vector<SoundEvent> PlayInterpreter::feed(std::string_view mml) {
       } else if (c.take_if('-')) {
         --semi;
       }
-      int len = length_;
-      if (auto n = c.number(); n && *n >= 1 && *n <= 64) len = *n;
-      int dots = c.dots();
-      out.push_back({SoundEvent::Kind::Note, note_frequency(octave_, semi), note_length(len, dots)});
+      out.push_back({SoundEvent::Kind::Note, note_frequency(octave_, semi), written_length()});
     } else if (ch == 'P' || ch == 'R') {
-      int len = length_;
-      if (auto n = c.number(); n && *n >= 1 && *n <= 64) len = *n;
-      int dots = c.dots();
-      out.push_back({SoundEvent::Kind::Rest, 0, note_length(len, dots)});
+      out.push_back({SoundEvent::Kind::Rest, 0, written_length()});
     } else if (ch == 'T') {
       if (auto n = c.number(); n && *n >= 1) tempo_ = *n > 999 ? 999 : *n;
     } else if (ch == 'L') {
