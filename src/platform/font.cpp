@@ -1,5 +1,7 @@
 #include "platform/font.h"
 
+#include "platform/sjis.h"
+
 namespace pf::font_data {
 extern const uint8_t kNarrow[256][16];
 extern const uint16_t kWideIndex[60 * 189];
@@ -33,7 +35,7 @@ const uint8_t* narrow_glyph(uint8_t code) {
 
 const uint8_t* wide_glyph(uint8_t lead, uint8_t trail) {
   int l = lead_slot(lead);
-  if (l < 0 || trail < 0x40 || trail > 0xFC || trail == 0x7F) return nullptr;
+  if (l < 0 || !is_trail_byte(trail)) return nullptr;
   int idx = font_data::kWideIndex[l * 189 + (trail - 0x40)];
   if (idx <= 0 || idx >= font_data::kWideCount) return nullptr;
   return font_data::kWide[idx];
