@@ -36,8 +36,7 @@ void World::snapshot(const std::string& name) {
 HeadlessPlatform::HeadlessPlatform(const Options& opt, std::vector<ScriptStep> script)
     : keyboard_(world_, std::move(script)),
       sound_(world_, opt.sound_log, opt.wav_file),
-      clock_(world_, keyboard_,
-             opt.fixed_time.empty() ? std::nullopt : parse_fixed_time(opt.fixed_time)) {
+      clock_(world_, keyboard_, parse_fixed_time(opt.fixed_time)) {
   world_.screen = &screen;
   world_.snap_dir = opt.snap_dir.empty() ? "." : opt.snap_dir;
   if (!make_directories(world_.snap_dir))

@@ -31,7 +31,7 @@ SdlPlatform::SdlPlatform(const Options& opt)
       next_(kScreenWidth * kScreenHeight),
       keyboard_(*this),
       sound_(*this),
-      clock_(*this, opt.fixed_time.empty() ? std::nullopt : parse_fixed_time(opt.fixed_time)),
+      clock_(*this, parse_fixed_time(opt.fixed_time)),
       process_([this] {
         drop_keys_ = true;
         pump(0);
