@@ -24,11 +24,9 @@ enum FileDialogMode : int {
 // otherwise it returns with the editor redrawn at the current bar.
 void file_dialog(Workspace& ws, int mode);
 
-// Modes 2 and 3 belong to the lyric commands. The file dialog calls these
-// after its common start, and they finish with file_dialog_common_end.
-// Until the lyric commands are built, placeholders in src/core/pending
-// (lyric_input_dialog.cpp, lyrics_edit_dialog.cpp) beep and return; whoever
-// defines one of these deletes its placeholder in the same commit.
+// Modes 2 and 3 belong to the lyric commands (files/lyricsfile.cpp). The
+// file dialog calls these after its common start, and they finish with
+// file_dialog_common_end.
 void lyric_input_dialog(Workspace& ws);
 void lyrics_edit_dialog(Workspace& ws);
 
