@@ -33,8 +33,7 @@ bool is_ascii(std::string_view s) {
 bool decode_utf8(std::string_view s, std::u32string* out) {
   for (size_t i = 0; i < s.size();) {
     unsigned char b = static_cast<unsigned char>(s[i]);
-    size_t n = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
-             : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+    const size_t n = utf8_char_length(b);
     if (n == 0 || i + n > s.size()) return false;
     char32_t cp = n == 1 ? b : (b & (0x7F >> n));
     for (size_t k = 1; k < n; ++k) {

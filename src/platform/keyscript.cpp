@@ -17,20 +17,11 @@ constexpr int64_t kMaxWaitMs = 24LL * 3600 * 1000;  // a day is plenty
                        t);
 }
 
-// Length of the UTF-8 sequence that starts with b, 0 when b cannot start one.
-size_t utf8_length(unsigned char b) {
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
-
 // The key strings of the characters of a quoted text (escapes resolved).
 void type_text(std::string_view text, int line, std::string_view token,
                std::vector<ScriptStep>& out, int64_t& wait) {
   for (size_t i = 0; i < text.size();) {
-    size_t n = utf8_length(static_cast<unsigned char>(text[i]));
+    size_t n = utf8_char_length(static_cast<unsigned char>(text[i]));
     if (n == 0 || i + n > text.size()) fail(line, token, "text is not UTF-8");
     for (size_t k = 1; k < n; ++k)
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) fail(line, token, "text is not UTF-8");

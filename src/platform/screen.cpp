@@ -25,8 +25,6 @@ constexpr std::array<int, 16> kStartPalette = {0x000, 0x007, 0x070, 0x077, 0x700
 
 bool on_screen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
 
-bool is_trail_byte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
 }  // namespace
 
 uint32_t grb_to_rgb(int grb) {

@@ -59,18 +59,12 @@ Converter& from_sjis() {
 // Length of the UTF-8 sequence at the start of s: 1 for a stray byte, so
 // that a broken sequence costs only its first byte.
 size_t utf8_length(std::string_view s) {
-  auto b = static_cast<unsigned char>(s[0]);
-  size_t n = 1;
-  if (b >= 0xC2 && b <= 0xDF) n = 2;
-  else if (b >= 0xE0 && b <= 0xEF) n = 3;
-  else if (b >= 0xF0 && b <= 0xF4) n = 4;
-  if (n > s.size()) return 1;
+  const size_t n = utf8_char_length(static_cast<unsigned char>(s[0]));
+  if (n == 0 || n > s.size()) return 1;
   for (size_t i = 1; i < n; ++i)
     if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 1;
   return n;
 }
-
-bool is_trail_byte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
 }  // namespace
 
@@ -116,6 +110,15 @@ std::string to_utf8(std::string_view sjis) {
 }
 
 bool is_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool is_trail_byte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+size_t utf8_char_length(unsigned char b) {
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) return 2;
+  if (b >= 0xE0 && b <= 0xEF) return 3;
+  if (b >= 0xF0 && b <= 0xF4) return 4;
+  return 0;
+}
 
 namespace {
 

@@ -8,6 +8,7 @@
 //   Delete       -> DEL (83)             F1..F10   -> f.1..f.10 (59..68)
 //   Shift+F1..F5 -> SHIFT+f.1..f.5 (84..88)
 //   Return, Esc, Tab, Backspace -> CHR(13), CHR(27), CHR(9), CHR(8)
+#include <algorithm>
 #include <cstring>
 
 #include "platform/close_request.h"
@@ -53,8 +54,8 @@ std::vector<std::string> text_keys(const char* utf8) {
   const size_t len = std::strlen(utf8);
   for (size_t i = 0; i < len;) {
     unsigned char b = static_cast<unsigned char>(utf8[i]);
-    size_t n = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
-             : (b >= 0xF0 && b <= 0xF4) ? 4 : 1;
+    // A byte that starts no character stands alone and is dropped.
+    const size_t n = std::max<size_t>(utf8_char_length(b), 1);
     if (i + n > len) break;
     std::string ch(utf8 + i, n);
     i += n;
