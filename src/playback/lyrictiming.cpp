@@ -2,6 +2,7 @@
 
 #include "core/fieldtext.h"
 #include "playback/playstring.h"
+#include "playback/runstatus.h"
 #include "playback/runtraps.h"
 #include "platform/sjis.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 // The running display sits in the lyric input dialog's frame.
 constexpr int kStatusRow = 16;
-constexpr int kBarColumn = 50, kLocationColumn = 58, kTrack1Column = 64, kTrack2Column = 71;
 
 // The request left by the traps: one value, overwritten by each key.
 enum class Request { None, Line, Blank, Abort };
@@ -64,9 +64,7 @@ int lyric_timing_run(Workspace& ws, const LyricTimingSettings& settings,
       position = 0;
       const int cells = cell_count(track1);
       for (int k = 0; k < cells; ++k) {
-        s.colour(6);
-        s.print_at(kStatusRow, kBarColumn, number_field(bar, 3));
-        s.print_at(kStatusRow, kLocationColumn, number_field(k, 2));
+        show_run_place(s, kStatusRow, bar, k);
         const std::string cell1 = cell_of(track1, k), cell2 = cell_of(track2, k);
         if (!key_check()) {
           cancel = 1;
@@ -84,9 +82,7 @@ int lyric_timing_run(Workspace& ws, const LyricTimingSettings& settings,
           ws.pf.sound->play(step.track1.play);
           ws.pf.sound->play(step.track2.play);
         }
-        s.colour(6);
-        s.print_at(kStatusRow, kTrack1Column, step.track1.display);
-        s.print_at(kStatusRow, kTrack2Column, step.track2.display);
+        show_run_cells(s, kStatusRow, step);
       }
     }
     if (cancel) ws.pf.sound->stop();

@@ -7,6 +7,7 @@
 #include "core/fieldtext.h"
 #include "playback/lyricsteps.h"
 #include "playback/playstring.h"
+#include "playback/runstatus.h"
 #include "playback/runtraps.h"
 #include "platform/sjis.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 // The running display: row 20 of the dialog's status line.
 constexpr int kStatusRow = 20;
-constexpr int kBarColumn = 50, kLocationColumn = 58, kTrack1Column = 64, kTrack2Column = 71;
 constexpr int kRunningRow = 22, kRunningColumn = 62;
 
 struct FieldPlace {
@@ -99,9 +99,7 @@ RunEnd test_play_run(Workspace& ws, const TestPlayRange& range) {
       const auto [track1, track2] = read_bar(ws.score, bar);
       const int cells = cell_count(track1);
       for (int k = 0; k < cells; ++k) {
-        s.colour(6);
-        s.print_at(kStatusRow, kBarColumn, number_field(bar, 3));
-        s.print_at(kStatusRow, kLocationColumn, number_field(k, 2));
+        show_run_place(s, kStatusRow, bar, k);
         // Two lyric positions to a step: one before each track's cell.
         if (range.lyrics) {
           lyric_display_step(s, ws.tables, lyrics, bar, counter++, range.first_bar,
@@ -131,9 +129,7 @@ RunEnd test_play_run(Workspace& ws, const TestPlayRange& range) {
           end = RunEnd::Stay;
           break;
         }
-        s.colour(6);
-        s.print_at(kStatusRow, kTrack1Column, step.track1.display);
-        s.print_at(kStatusRow, kTrack2Column, step.track2.display);
+        show_run_cells(s, kStatusRow, step);
       }
     }
     if (end != RunEnd::Leave) ws.ed.current_bar = remembered_bar;
