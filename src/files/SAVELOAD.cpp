@@ -155,6 +155,11 @@ std::string not_score_message() { return pf::sj("● BPLAYﾃﾞｰﾀ(MDC)で�
 std::string damaged_message() { return pf::sj("● 曲ﾃﾞｰﾀが壊れているため読み込めません"); }
 std::string truncated_message() { return pf::sj("● 300小節を超える部分は読み込みませんでした"); }
 
+void show_load_message(pf::Screen& s, const std::string& message) {
+  s.colour(6);
+  s.print_at(22, 14, message);
+}
+
 [[noreturn]] void load_error(int number) { throw RunTimeError{number, kErrAtScoreFileRead}; }
 
 // The new score takes the place of the old one.
@@ -228,8 +233,7 @@ LoadResult load_score(Workspace& ws, const std::string& path, int file_octave_sh
       result.outcome = LoadOutcome::Damaged;
       result.damage = Damage::TooLarge;
       result.message = damaged_message();
-      s.colour(6);
-      s.print_at(22, 14, result.message);
+      show_load_message(s, result.message);
       return result;
   }
 
@@ -259,8 +263,7 @@ LoadResult load_score(Workspace& ws, const std::string& path, int file_octave_sh
   }
   if (!result.replaced_score()) {
     // The temporary file stays: it shows what the check made of the file.
-    s.colour(6);
-    s.print_at(22, 14, result.message);
+    show_load_message(s, result.message);
     return result;
   }
 
@@ -269,10 +272,7 @@ LoadResult load_score(Workspace& ws, const std::string& path, int file_octave_sh
   s.print_at(21, 68, std::string(9, ' '));
   pf::delete_file(temp);
   if (file.score.octave_edge) ws.beep();
-  if (!result.message.empty()) {
-    s.colour(6);
-    s.print_at(22, 14, result.message);
-  }
+  if (!result.message.empty()) show_load_message(s, result.message);
   result.current_bar = ws.ed.current_bar;
   result.last_bar = ws.ed.last_bar;
   return result;

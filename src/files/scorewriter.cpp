@@ -65,7 +65,7 @@ std::string beat_text(const std::string& bar) {
 // "90 " for a tempo cell read back left-aligned).
 std::string tempo_text(const std::string& bar) {
   std::string t = bar.substr(std::min<size_t>(1, bar.size()), 3);
-  t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
+  t.erase(0, std::min(t.find_first_not_of(' '), t.size()));
   return t;
 }
 
