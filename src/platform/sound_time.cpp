@@ -51,19 +51,12 @@ SoundTime SoundTime::operator+(const SoundTime& o) const {
   i128 g = gcd128(num, den);
   num /= g;
   den /= g;
-  SoundTime r;
   const i128 kMaxNum = static_cast<i128>(1) << 62;
   if (den > kMaxDen || num > kMaxNum || num < -kMaxNum) {
     // Round to the nearest picosecond.
-    i128 pico = floor_div(num * kPico * 2 + den, den * 2);
-    r.num_ = static_cast<int64_t>(pico);
-    r.den_ = kPico;
-    int64_t g2 = std::gcd(r.num_, r.den_);
-    if (g2 == 0) g2 = 1;
-    r.num_ /= g2;
-    r.den_ /= g2;
-    return r;
+    return SoundTime(static_cast<int64_t>(floor_div(num * kPico * 2 + den, den * 2)), kPico);
   }
+  SoundTime r;
   r.num_ = static_cast<int64_t>(num);
   r.den_ = static_cast<int64_t>(den);
   return r;
