@@ -22,6 +22,9 @@ namespace {
 // leaks, so the leak checker is told to look away while a window is made
 // and taken down. Everything else in these tests is still checked.
 struct DriverAllocations {
+  // Kept as a guard object in every build, also where it holds nothing.
+  DriverAllocations() {}
+  ~DriverAllocations() {}
 #if defined(__SANITIZE_ADDRESS__)
   __lsan::ScopedDisabler not_ours;
 #endif
