@@ -10,24 +10,22 @@ long long SdlClock::seconds_run() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_).count();
 }
 
-void SdlClock::pause(double seconds) {
+void SdlClock::wait_until(std::chrono::steady_clock::time_point end, bool key_ends) {
   using namespace std::chrono;
-  const auto end = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(seconds));
-  while (!p_.keyboard().key_waiting()) {
+  while (!(key_ends && p_.keyboard().key_waiting())) {
     auto left = duration_cast<milliseconds>(end - steady_clock::now()).count();
     if (left <= 0) return;
     p_.pump(static_cast<int>(std::min<long long>(left, 10)));
   }
 }
 
-void SdlClock::delay_ms(int ms) {
+void SdlClock::pause(double seconds) {
   using namespace std::chrono;
-  const auto end = steady_clock::now() + milliseconds(ms);
-  for (;;) {
-    auto left = duration_cast<milliseconds>(end - steady_clock::now()).count();
-    if (left <= 0) return;
-    p_.pump(static_cast<int>(std::min<long long>(left, 10)));
-  }
+  wait_until(steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(seconds)), true);
+}
+
+void SdlClock::delay_ms(int ms) {
+  wait_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), false);
 }
 
 }  // namespace pf::sdl

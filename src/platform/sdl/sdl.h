@@ -100,6 +100,9 @@ class SdlClock : public WallClock {
 
  private:
   long long seconds_run() override;
+  // Keeps the window answering until `end`, or until a key waits when
+  // `key_ends` is set.
+  void wait_until(std::chrono::steady_clock::time_point end, bool key_ends);
   SdlPlatform& p_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
