@@ -25,7 +25,6 @@ class SoundRecording {
   // Lets time pass in silence (a user waiting before a key).
   void advance_to(const SoundTime& t);
   SoundTime now() const { return now_; }
-  PlayInterpreter& interpreter() { return interp_; }
 
   // Samples up to the end of the last sound or rest.
   int64_t total_samples() const;

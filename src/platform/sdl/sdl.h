@@ -44,7 +44,6 @@ class SdlKeyboard : public Keyboard {
 
   void on_key(const std::string& k);
   bool trap_pending() const { return trap_.has_value(); }
-  void clear() { queue_.clear(); }
 
  private:
   static constexpr size_t kTypeAhead = 64;
