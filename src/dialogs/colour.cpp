@@ -1,5 +1,6 @@
 // The colour dialog: the background and the two track colours edited digit
 // by digit, each change shown on the palette at once, and the colour file.
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -20,9 +21,10 @@ constexpr int kErrColourFile = 75;  // the colour file could not be written
 constexpr int kAtColourFile = 27;
 
 // Every text holds at least three digits after "&H" ("&H15" -> "&H015").
-std::string normalised(std::string text) {
-  while (text.size() <= 4) text.insert(text.size() >= 2 ? 2 : text.size(), "0");
-  return text;
+std::string normalised(const std::string& text) {
+  if (text.size() >= 5) return text;
+  const size_t at = std::min<size_t>(2, text.size());
+  return text.substr(0, at) + std::string(5 - text.size(), '0') + text.substr(at);
 }
 
 void draw_samples(pf::Screen& s) {

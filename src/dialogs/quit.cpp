@@ -81,14 +81,16 @@ void quit_dialog(Workspace& ws) {
       selected = 1 - selected;
       continue;
     }
-    if (k == "\r") k = selected == 0 ? "S" : "E";
-    if (k == "S" || k == "s") {
+    // RETURN chooses the highlighted item.
+    const bool save = k == "S" || k == "s" || (k == "\r" && selected == 0);
+    const bool end = k == "E" || k == "e" || (k == "\r" && selected == 1);
+    if (save) {
       s.colour(7);
       blank_rows(s);
       file_dialog(ws, kSaveAndEndMode);
       return;  // the save did not complete
     }
-    if (k == "E" || k == "e") {
+    if (end) {
       if (ws.ed.modified != 1 || may_end(ws)) end_program(ws, {end_banner()});
       blank_rows(s);
       s.colour(6);

@@ -75,7 +75,7 @@ void show_missing_file(pf::Platform& p, const std::string& path) {
 void show_page(pf::Screen& s, const std::vector<std::string>& lines, int first) {
   const int n = static_cast<int>(lines.size());
   clear_rows(s, 6, 21, kClearColumn, kClearWidth);
-  char counter[16];
+  char counter[32];
   std::snprintf(counter, sizeof counter, "%2d/%2d", page_of(first), page_count(n));
   s.colour(1);
   s.print_at(22, 68, pf::sj("【") + counter + pf::sj("】"));
