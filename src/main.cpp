@@ -27,7 +27,7 @@ bool read_whole_file(const std::string& name, std::string& out) {
 }
 
 std::unique_ptr<pf::Platform> make_platform(const pf::Options& opt) {
-  if (!opt.headless) return pf::make_sdl(opt);
+  if (!opt.headless) return pf::make_window(opt);
   std::string script;
   if (!opt.keys_file.empty() && !read_whole_file(opt.keys_file, script)) {
     std::fprintf(stderr, "zef_jq: cannot read the key script %s\n", opt.keys_file.c_str());

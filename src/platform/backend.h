@@ -34,6 +34,9 @@ std::optional<Options> parse_options(int argc, char** argv);
 std::unique_ptr<Platform> make_headless(const Options& opt, const std::string& script);
 // The real window, sound device and keyboard.
 std::unique_ptr<Platform> make_sdl(const Options& opt);
+// The machine's own window where the program was built for: the SDL window
+// on the desktop, the page in the browser build.
+std::unique_ptr<Platform> make_window(const Options& opt);
 
 // Writes the snapshot files NAME.txt, NAME.attr, NAME.png and NAME.gfx.png of
 // a screen into dir.

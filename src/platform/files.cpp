@@ -181,16 +181,29 @@ bool dir_exists(std::string_view dos_name) {
   return is_directory(p.empty() ? "." : p);
 }
 
+namespace {
+bool (*g_persist)() = nullptr;
+
+// A change that succeeded reaches the backend's storage before the caller
+// hears of it; one the storage refused did not succeed.
+bool persisted(bool ok) {
+  if (ok && g_persist) ok = g_persist();
+  return ok;
+}
+}  // namespace
+
+void set_persist(bool (*persist)()) { g_persist = persist; }
+
 bool delete_file(std::string_view dos_name) {
   std::string p = host_path(dos_name);
-  return is_regular(p) && ::unlink(p.c_str()) == 0;
+  return persisted(is_regular(p) && ::unlink(p.c_str()) == 0);
 }
 
 bool rename_file(std::string_view from, std::string_view to) {
   std::string a = host_path(from), b = host_path(to);
   // Like DOS, a rename never replaces a file that is already there.
   if (!exists_host(a) || exists_host(b)) return false;
-  return std::rename(a.c_str(), b.c_str()) == 0;
+  return persisted(std::rename(a.c_str(), b.c_str()) == 0);
 }
 
 std::string current_directory() {
@@ -274,7 +287,7 @@ bool write_file(std::string_view dos_name, std::string_view bytes) {
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = std::rename(tmp.c_str(), p.c_str()) == 0;
   if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  return persisted(ok);
 }
 
 bool LineReader::open(std::string_view dos_name) {
@@ -334,7 +347,7 @@ bool LineWriter::close() {
   bool ok = ok_ && std::fflush(f_) == 0;
   ok = (std::fclose(f_) == 0) && ok;
   f_ = nullptr;
-  return ok;
+  return persisted(ok);
 }
 
 }  // namespace pf

@@ -32,6 +32,12 @@ std::vector<std::string> split_lines(std::string_view text);
 // Writes atomically where the name is new or replaced; false on failure.
 bool write_file(std::string_view dos_name, std::string_view bytes);
 
+// Set by a backend whose files live in storage that lags behind the file
+// system (the page's songs folder in the browser's storage): every write,
+// rename and deletion that succeeded calls it before returning, so a file
+// the program reports as saved is stored; false from it fails the change.
+void set_persist(bool (*persist)());
+
 // A text file read line by line (CR LF or LF) with an end-of-file test.
 class LineReader {
  public:

@@ -170,4 +170,6 @@ std::unique_ptr<Platform> make_sdl(const Options& opt) {
   return std::make_unique<sdl::SdlPlatform>(opt);
 }
 
+std::unique_ptr<Platform> make_window(const Options& opt) { return make_sdl(opt); }
+
 }  // namespace pf
