@@ -23,12 +23,6 @@ target_link_options(zef_jq PRIVATE
   "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/data/help_source"
   "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/data/title.png")
 set_target_properties(zef_jq PROPERTIES SUFFIX ".js")
-set_property(TARGET zef_jq APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/data/ZEF_JQ.HLP)
-
-# The page around the program.
-file(GLOB ZEF_SITE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/site/*)
-foreach(f ${ZEF_SITE_FILES})
-  get_filename_component(n ${f} NAME)
-  add_custom_command(TARGET zef_jq POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${f} $<TARGET_FILE_DIR:zef_jq>/${n})
-endforeach()
+# A changed file of data/ is packed again.
+file(GLOB ZEF_DATA_FILES LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+set_property(TARGET zef_jq APPEND PROPERTY LINK_DEPENDS ${ZEF_DATA_FILES})

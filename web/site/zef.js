@@ -39,8 +39,9 @@ function makeEvents() {
       if (w) w();
     },
     take() {
+      if (!queue.length) return null;
       ev.idle = null;
-      return queue.length ? queue.shift() : null;
+      return queue.shift();
     },
     keep(e) { queue.unshift(e); },
     // Resolves after ms, or at once when an event arrives.
@@ -88,8 +89,30 @@ function makeAudio(events) {
         }
       }
       if (audio.ctx.state === 'suspended') audio.ctx.resume();
+      audio.restLater();
     },
-    ready() { return !!audio.ctx && audio.ctx.state === 'running'; },
+    opened: false,    // it has run once: the page may sound from now on
+    restTimer: null,
+    // True when the page may sound. A context put to rest is woken: its
+    // clock stands still until it runs again, and the notes wait with it.
+    ready() {
+      if (!audio.ctx) return false;
+      if (audio.ctx.state === 'running') audio.opened = true;
+      if (audio.ctx.state === 'suspended' && audio.opened) audio.ctx.resume();
+      return audio.opened && audio.ctx.state !== 'closed';
+    },
+    // An open context keeps the browser's audio thread busy: a few quiet
+    // seconds after the last sound it is put to rest.
+    restLater() {
+      clearTimeout(audio.restTimer);
+      const ctx = audio.ctx;
+      let end = ctx.currentTime;
+      for (const s of audio.sources) end = Math.max(end, s.endsAt);
+      audio.restTimer = setTimeout(() => {
+        if (audio.sources.size) return audio.restLater();
+        ctx.suspend();
+      }, (end - ctx.currentTime) * 1000 + 3000);
+    },
     time() { return audio.ctx ? audio.ctx.currentTime : 0; },
     schedule(int16, when) {
       const ctx = audio.ctx;
@@ -100,8 +123,11 @@ function makeAudio(events) {
       src.buffer = buf;
       src.connect(ctx.destination);
       src.onended = () => audio.sources.delete(src);
+      src.endsAt = when + buf.duration;
       audio.sources.add(src);
+      if (ctx.state === 'suspended') ctx.resume();
       src.start(when);
+      audio.restLater();
       if (audio.scheduled.length < 20000) audio.scheduled.push({ buffer: buf, when });
     },
     stop() {
@@ -201,6 +227,7 @@ function startZef() {
     machineClock: params.get('clock') === 'machine',
     frames: 0,
     firstFrameMs: null,
+    compositions: 0,
     exitStatus: null,
     module: null,
   };
@@ -237,6 +264,7 @@ function startZef() {
     field.value = '';
   });
   field.addEventListener('compositionend', (e) => {
+    page.compositions++;
     if (e.data) events.push('T' + e.data);
     field.value = '';
   });
