@@ -72,7 +72,7 @@ std::optional<std::string> read_setting(const Config& cfg, std::string_view name
 bool remember_setting(const Config& cfg, std::string_view name, std::string_view value) {
   const std::string file = settings_file_name(cfg);
   const std::string text = pf::read_file(file).value_or("");
-  return pf::write_file(file, with_setting(text, name, value));
+  return pf::write_file(file, with_setting(text, name, value)).ok();
 }
 
 }  // namespace zef
