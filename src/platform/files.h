@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/safe_file.h"
+
 namespace pf {
 
 // The host path of a DOS-style name ("C:\SONGS\A.MDC" stays unusual, but
@@ -32,8 +34,9 @@ std::optional<std::string> read_file(std::string_view dos_name, size_t limit = S
 // Splits text into lines at CR LF, LF or a lone CR (a trailing line
 // without an end counts too).
 std::vector<std::string> split_lines(std::string_view text);
-// Writes atomically where the name is new or replaced; false on failure.
-bool write_file(std::string_view dos_name, std::string_view bytes);
+// Writes the whole file through the safe writer (platform/safe_file.h):
+// afterwards the file holds either all of `bytes` or what it held before.
+WriteResult write_file(std::string_view dos_name, std::string_view bytes);
 
 // * and ? over the characters of a host (UTF-8) name, letters compared
 // without case; "NAME.*" also finds NAME without an extension.
@@ -70,17 +73,20 @@ class LineReader {
   bool failed_ = false;
 };
 
-// A text file written line by line with CR LF ends.
+// A text file written line by line with CR LF ends. The lines are kept
+// until close(), which writes them all through the safe writer, so the file
+// never holds only some of them.
 class LineWriter {
  public:
-  ~LineWriter();
+  // False when the file's folder does not exist or the name is a folder.
   bool open(std::string_view dos_name);
   void line(std::string_view text);   // text + CR LF
   void raw(std::string_view bytes);   // bytes as they stand
-  bool close();                       // false if anything failed
+  WriteResult close();
  private:
-  std::FILE* f_ = nullptr;
-  bool ok_ = true;
+  std::string host_;
+  std::string text_;
+  bool open_ = false;
 };
 
 }  // namespace pf
