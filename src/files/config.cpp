@@ -93,12 +93,13 @@ void read_configuration_lines(Config& cfg, pf::LineReader& in) {
 
 void read_colours(Config& cfg) {
   std::string name = cfg.systpath + "ZEF_JQC.CFG";
-  if (!pf::file_exists(name)) {
-    cfg.bakcolor = "&H15";
-    cfg.tr1color = "&HDF";
-    cfg.tr2color = "&HF0";
-    return;
-  }
+  // A colour the file does not name keeps its default: left empty, it would
+  // turn the background or a track black, and the colour dialog would write
+  // the empty value back.
+  cfg.bakcolor = "&H15";
+  cfg.tr1color = "&HDF";
+  cfg.tr2color = "&HF0";
+  if (!pf::file_exists(name)) return;
   pf::LineReader in;
   if (!in.open(name)) throw RunTimeError{kErrAccessDenied, kErrAtColourFile};
   read_colour_lines(cfg, in);
