@@ -10,6 +10,7 @@
 #include "files/errors.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
+#include "playback/preview.h"
 
 namespace zef {
 
@@ -154,6 +155,7 @@ void start_up(Workspace& ws) {
   draw_screen_frame(s);
   draw_fixed_labels(s);
   initial_edit_state(ws.ed);
+  read_note_preview_setting(ws);
   fill_pitch_names(ws.pitch);
   initialise_bar(ws.score, 1, ws.ed.beats, ws.ed.current_tempo);
   initialise_bar(ws.score, 2, ws.ed.beats, ws.ed.current_tempo);
