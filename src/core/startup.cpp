@@ -20,10 +20,13 @@ struct FixedLabel {
   int row, col;
   const char* text;  // UTF-8; nullptr = the program banner
   int text_colour, fill, border;
+  int descent = 0;  // pixels the box reaches below the row
 };
 
 constexpr FixedLabel kFixedLabels[] = {
-    {1, 4, nullptr, 7, 13, 7},
+    // The banner's "j" and "q" hang into the row's last pixel line, where
+    // a box of the row's height would draw its border over them.
+    {1, 4, nullptr, 7, 13, 7, 2},
     {1, 44, "Te:    O:    Tr:  Lo:   Ba:   /   ", 3, 9, 7},
     {24, 49, "W:   ", 3, 9, 7},
     {24, 56, "S: ", 3, 9, 7},
@@ -66,7 +69,7 @@ void draw_screen_frame(pf::Screen& s) { draw_frame(s, 1, 1, 24, 80, 11, 7); }
 void draw_fixed_labels(pf::Screen& s) {
   for (const FixedLabel& l : kFixedLabels) {
     const std::string text = l.text ? pf::sj(l.text) : program_banner();
-    draw_label_box(s, l.row, l.col, text, l.fill, l.border, l.text_colour);
+    draw_label_box(s, l.row, l.col, text, l.fill, l.border, l.text_colour, l.descent);
   }
 }
 
