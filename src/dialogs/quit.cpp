@@ -7,6 +7,7 @@
 #include "core/SETUP.h"
 #include "core/commands.h"
 #include "files/filedialog.h"
+#include "files/recovery.h"
 #include "platform/sjis.h"
 
 namespace zef {
@@ -45,6 +46,9 @@ bool may_end(Workspace& ws) {
 }  // namespace
 
 void end_program(Workspace& ws, const std::vector<std::string>& lines) {
+  // Ended by the user's own choice: the score was saved, or its changes
+  // were given up on purpose, so there is nothing left to recover.
+  discard_recovery(ws.cfg);
   pf::Screen& s = ws.screen();
   s.show_cursor(false);
   s.colour(7);
