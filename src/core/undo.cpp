@@ -62,6 +62,8 @@ void redo_step(Workspace& ws) {
   after_change(ws, *applied, "● やり直しました");
 }
 
+std::string unsaved_changes_warning() { return pf::sj("● 未保存の変更は失われます"); }
+
 std::string window_title(const Workspace& ws) {
   std::string title = ws.ed.modified == 1 ? "*" : "";
   const std::string& name = ws.tables.header[1];

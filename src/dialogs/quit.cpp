@@ -6,6 +6,7 @@
 
 #include "core/SETUP.h"
 #include "core/commands.h"
+#include "core/undo.h"
 #include "files/filedialog.h"
 #include "files/recovery.h"
 #include "platform/sjis.h"
@@ -34,6 +35,7 @@ bool may_end(Workspace& ws) {
   s.colour(6);
   blank_rows(s);
   ws.beep();
+  s.print_at(kNoticeRow, kLeftCol, unsaved_changes_warning());
   s.print_at(kChoiceRow, kLeftCol, pf::sj("● 終了していいですか (Y/N)"));
   for (;;) {
     std::string k = ws.pf.wait_key();
