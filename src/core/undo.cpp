@@ -66,7 +66,10 @@ std::string unsaved_changes_warning() { return pf::sj("● 未保存の変更は
 
 std::string window_title(const Workspace& ws) {
   std::string title = ws.ed.modified == 1 ? "*" : "";
-  const std::string& name = ws.tables.header[1];
+  // The save dialog keeps the name without ".MDC" between saves; the title
+  // names the file.
+  std::string name = ws.tables.header[1];
+  if (!name.empty() && !name.ends_with(".MDC")) name += ".MDC";
   if (!name.empty()) title += name + " - ";
   return title + "ZEF_JQ";
 }
