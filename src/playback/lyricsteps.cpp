@@ -5,6 +5,7 @@
 
 #include "core/score.h"
 #include "core/fieldtext.h"
+#include "formats/lyricstext.h"
 
 namespace zef {
 
@@ -120,7 +121,7 @@ std::string next_lyric_line(StampState& stamp) {
     line.resize(eof);
     stamp.file_open = false;
   }
-  return line;
+  return stamp.utf8 ? sjis_line_of_utf8(line) : line;
 }
 
 std::string centred(std::string_view line) {

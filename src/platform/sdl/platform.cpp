@@ -12,11 +12,15 @@ namespace pf::sdl {
 
 namespace {
 constexpr int kIdleWaitMs = 20;
+constexpr int kTextCellWidth = kScreenWidth / kTextCols;
+constexpr int kTextCellHeight = kScreenHeight / kTextRows;
 }
 
 SdlPlatform::Session::Session() {
   // The program handles SIGTERM and SIGHUP itself (close_request.h).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // An input method's whole composition, however long, in one event.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot start the window system: ") + SDL_GetError());
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
@@ -51,7 +55,9 @@ SdlPlatform::SdlPlatform(const Options& opt)
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                kScreenWidth, kScreenHeight);
   if (!texture_) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
-  SDL_StartTextInput();
+  // Text input is on only while a text field has the keyboard.
+  SDL_StopTextInput();
+  layout_ = keyboard_layout();
   keys = &keyboard_;
   sound = &sound_;
   clock = &clock_;
@@ -72,6 +78,18 @@ void SdlPlatform::toggle_fullscreen() {
   dirty_ = true;
 }
 
+void SdlPlatform::set_text_spot(int row, int column) {
+  text_spot_ = {row, column};
+  // The cell's corners through the renderer's scale and letterbox.
+  const int x = (column - 1) * kTextCellWidth, y = (row - 1) * kTextCellHeight;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x), static_cast<float>(y), &left, &top);
+  SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x + kTextCellWidth),
+                            static_cast<float>(y + kTextCellHeight), &right, &bottom);
+  SDL_Rect r{left, top, std::max(right - left, 1), std::max(bottom - top, 1)};
+  SDL_SetTextInputRect(&r);
+}
+
 void SdlPlatform::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
@@ -80,6 +98,12 @@ void SdlPlatform::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) request_close();
       dirty_ = true;  // exposed, resized, shown: draw again
+      // A new size moves the field's cell in the window.
+      if (text_spot_ && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        set_text_spot(text_spot_->first, text_spot_->second);
+      break;
+    case SDL_KEYMAPCHANGED:
+      layout_ = keyboard_layout();
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -93,12 +117,25 @@ void SdlPlatform::handle(const SDL_Event& e) {
         break;
       }
       if (drop_keys_) break;
-      if (auto k = key_for(sym, mod)) keyboard_.on_key(*k);
+      if (auto k = key_for(sym, mod)) {
+        keyboard_.on_key(*k);
+      } else if (!keyboard_.text_input_on()) {
+        if (auto t = typed_key_for(sym, e.key.keysym.scancode, mod, layout_)) keyboard_.on_key(*t);
+      }
       break;
     }
     case SDL_TEXTINPUT:
       if (drop_keys_) break;
+      // The committed text ends the composition that led to it.
+      keyboard_.on_composition({});
       for (const std::string& k : text_keys(e.text.text)) keyboard_.on_key(k);
+      break;
+    case SDL_TEXTEDITING:
+      keyboard_.on_composition(composition_of(e.edit.text, e.edit.start));
+      break;
+    case SDL_TEXTEDITING_EXT:
+      keyboard_.on_composition(composition_of(e.editExt.text, e.editExt.start));
+      SDL_free(e.editExt.text);
       break;
     default:
       break;
