@@ -61,6 +61,21 @@ std::string columns_of(const std::string& s, int from, int to) {
   return out;
 }
 
+// The end of a text in at most `width` columns, never starting with half
+// a character: a long path keeps its file name.
+std::string last_columns(const std::string& s, int width) {
+  size_t from = 0;
+  for (size_t i = 0; i < s.size();) {
+    if (s.size() - i <= static_cast<size_t>(width)) {
+      from = i;
+      break;
+    }
+    i += pf::is_lead_byte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+    from = i;
+  }
+  return s.substr(from);
+}
+
 class LyricsEditor {
  public:
   LyricsEditor(pf::Platform& p, std::string file, LyricsText text)
@@ -98,7 +113,7 @@ void LyricsEditor::draw_frame() {
   s_.print_at(kHeadingRow, 1, pf::sj("● 歌詞編集 [ "));
   s_.print_at(kHeadingRow, kFileColumn + kFileWidth + 1, "]");  // after a blank
   s_.colour(kTextColour, kBackground);
-  s_.print_at(kHeadingRow, kFileColumn, fit_columns(file_, kFileWidth));
+  s_.print_at(kHeadingRow, kFileColumn, fit_columns(last_columns(file_, kFileWidth), kFileWidth));
   s_.colour(kLabelColour, kBackground);
   s_.print_at(kHeadingRow, kEncodingColumn,
               text_.encoding == TextEncoding::Utf8 ? std::string("UTF-8") : std::string("Shift-JIS"));
