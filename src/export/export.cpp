@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "export/midi.h"
 #include "export/outputfile.h"
 #include "export/progress.h"
 #include "export/scoreinput.h"
-#include "export/wav.h"
+#include "formats/midi.h"
+#include "formats/wav.h"
 #include "platform/close_request.h"
 #include "platform/files.h"
 
@@ -69,7 +69,7 @@ int export_wav(const pf::Options& opt) {
     // A close request (SIGINT, SIGTERM, SIGHUP) is honoured between pieces
     // so that the temporary file goes with it.
     bool interrupted = false;
-    write_wav_pieces(rec, out, [&](int64_t done, int64_t total) {
+    write_wav_pieces(rec, [&](std::string_view bytes) { return out.write(bytes); }, [&](int64_t done, int64_t total) {
       if (pf::close_requested()) {
         interrupted = true;
         return false;

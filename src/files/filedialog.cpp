@@ -405,10 +405,6 @@ std::string& list_pattern() {
   return pattern;
 }
 
-std::string number_text(int value) {
-  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
-}
-
 void negate_file_shift(FileTables& tables) {
   tables.header[2] = number_text(-value_of(tables.header[2]));
 }

@@ -1,23 +1,15 @@
-// The lyrics file (score name + ".WRD" in DATAPATH, one lyric line per
-// file line), editing it with the outside editor, and the lyric input
-// dialog that plays the score to stamp its lines.
+// Editing the lyrics file (formats/lyricsfile.h) with the outside editor,
+// and the lyric input dialog that plays the score to stamp its lines.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "core/workspace.h"
+#include "formats/lyricsfile.h"
 #include "playback/lyricsteps.h"
 
 namespace zef {
-
-// The lyrics file that the outside editor opens: DATAPATH + header entry 1
-// + ".WRD", or DATAPATH + "ZEF_JQ.WRD" for a score without a name. Header
-// entry 1 loses its ".MDC" on the way (the save dialog puts it back).
-std::string lyrics_file_for_editing(FileTables& tables, const Config& cfg);
-// The score name the lyric input dialog starts from: header entry 1 cut
-// before its first "." when it ends in ".MDC", or "ZEF_JQ" when empty.
-std::string lyric_input_score_name(const FileTables& tables);
 
 // The outside editor's argument list: EDITPROG split into words at blanks
 // and tabs, then the lyrics file as one argument of its own, whatever

@@ -77,24 +77,25 @@ std::string well_formed(std::string_view line) {
   return out;
 }
 
-// The lines of a text (at LF, a CR before it dropped), and how they ended.
+// The lines of a text, as the lyric timing run reads them: CR LF, LF or a
+// lone CR ends a line. The first line end found is the text's own, and
+// every line is written back with it.
 std::vector<std::string> split(std::string_view body, LyricsText& t) {
   std::vector<std::string> lines;
-  if (body.find("\r\n") != std::string_view::npos) {
-    t.line_end = "\r\n";
-  } else if (body.find('\n') != std::string_view::npos) {
-    t.line_end = "\n";
-  }
-  t.ends_with_line_end = body.empty() || body.back() == '\n';
+  bool end_seen = false;
   size_t start = 0;
-  while (start < body.size()) {
-    size_t end = body.find('\n', start);
-    if (end == std::string_view::npos) end = body.size();
-    std::string_view line = body.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    start = end + 1;
+  for (size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (c != '\r' && c != '\n') continue;
+    const size_t end_length = c == '\r' && i + 1 < body.size() && body[i + 1] == '\n' ? 2 : 1;
+    if (!end_seen) t.line_end = std::string(body.substr(i, end_length));
+    end_seen = true;
+    lines.emplace_back(body.substr(start, i - start));
+    i += end_length - 1;
+    start = i + 1;
   }
+  t.ends_with_line_end = start == body.size();
+  if (start < body.size()) lines.emplace_back(body.substr(start));
   return lines;
 }
 

@@ -24,7 +24,7 @@ struct LyricsText {
   std::vector<std::string> lines;  // Shift-JIS, without line ends
   TextEncoding encoding = TextEncoding::ShiftJis;
   bool byte_order_mark = false;
-  std::string line_end = "\r\n";   // as the file had them; CR LF for a new file
+  std::string line_end = "\r\n";   // the file's first; CR LF for a new file
   bool ends_with_line_end = true;  // the last line had its line end
   bool eof_mark = false;           // a DOS end-of-file byte closed the file
   // A UTF-8 file's characters whose Shift-JIS form would not give them back
@@ -36,7 +36,7 @@ struct LyricsText {
 
 LyricsText decode_lyrics(std::string_view bytes);
 // The file's bytes again: an unchanged text gives back the bytes it was
-// read from.
+// read from (a file of mixed line ends takes its first one throughout).
 std::string encode_lyrics(const LyricsText& text);
 
 // True when a two-byte code of a line stands for a character Shift-JIS

@@ -2,6 +2,8 @@
 // lines it gives, and the bytes it is written back as.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/lyricstext.h"
 #include "platform/sjis.h"
 
@@ -42,7 +44,9 @@ TEST(LyricsEncoding, EveryFormOfTheSameFileGivesTheSameLines) {
   for (const auto& l : want) sjis += l + "\r\n";
   std::string lf = utf8;
   for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.replace(at, 2, "\n");
-  for (const std::string& bytes : {sjis, utf8, kBom + utf8, lf, kBom + lf}) {
+  std::string cr = lf;
+  std::replace(cr.begin(), cr.end(), '\n', '\r');
+  for (const std::string& bytes : {sjis, utf8, kBom + utf8, lf, kBom + lf, cr}) {
     const LyricsText t = decode_lyrics(bytes);
     std::vector<std::string> shown;
     for (const auto& l : t.lines) shown.push_back(shown_line(t, l));
@@ -57,6 +61,7 @@ TEST(LyricsEncoding, WritingBackGivesTheBytesThatWereRead) {
       pf::sj("DOSの終わり\r\n") + "\x1a",
       "\x81",  // half a character stays as it was
       "lf only\nsecond\n",
+      "lone CR\rends\r",
       "はじめ\nおわり",
       kBom + "印つき\r\n",
       // Two characters that share one Shift-JIS form, one that has none,

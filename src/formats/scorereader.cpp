@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/fieldtext.h"
-#include "files/SAVELOAD.h"
-#include "files/checkedreader.h"
+#include "formats/scorefile.h"
+#include "formats/checkedreader.h"
 
 namespace zef {
 

@@ -1,4 +1,4 @@
-#include "export/midi.h"
+#include "formats/midi.h"
 
 #include <algorithm>
 #include <map>

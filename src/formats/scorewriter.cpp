@@ -6,8 +6,7 @@
 #include <cstdio>
 
 #include "core/fieldtext.h"
-#include "files/SAVELOAD.h"
-#include "files/filedialog.h"
+#include "formats/scorefile.h"
 
 namespace zef {
 
