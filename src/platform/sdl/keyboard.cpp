@@ -70,6 +70,8 @@ std::vector<std::string> text_keys(const char* utf8) {
 }
 
 void SdlKeyboard::on_key(const std::string& k) {
+  // A note preview lasts until the next key.
+  p_.audio().cut_preview();
   if (armed_) {
     if (auto t = trap_of(k)) {
       trap_ = *t;
