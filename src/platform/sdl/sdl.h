@@ -45,6 +45,10 @@ Composition composition_of(const char* utf8, int cursor_chars);
 // Alt+Enter and F11 switch between the window and the full screen.
 bool is_fullscreen_toggle(SDL_Keycode sym, Uint16 mod);
 
+// False when no window manager looks after the window, so that a full-screen
+// request would go unanswered (window_manager.cpp).
+bool window_is_managed(SDL_Window* window);
+
 class SdlPlatform;
 
 class SdlKeyboard : public Keyboard {
@@ -191,6 +195,9 @@ class SdlPlatform : public Platform {
     ~Session();
   } session_;
   SDL_Window* window_ = nullptr;
+  // Where the window was before it was made to cover the display by hand
+  // (only without a window manager).
+  std::optional<SDL_Rect> windowed_place_;
   SDL_Surface* surface_ = nullptr;  // the window's own, valid until a resize
   Placement placement_{1, 0, 0};
   std::vector<uint32_t> frame_;  // what the window surface shows
