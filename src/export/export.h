@@ -16,4 +16,10 @@ int export_wav(const pf::Options& opt);
 // zef_jq --export-midi SONG.MDC OUT.mid [--shift N]; the same statuses.
 int export_midi(const pf::Options& opt);
 
+// zef_jq --import-midi IN.mid OUT.MDC [--tracks A,B] [--shift N]: 0 written
+// (with a line on standard error saying what was lost), 1 a file that
+// cannot be read or imported, or an output that cannot be written (no
+// output file is then made or changed).
+int import_midi_file(const pf::Options& opt);
+
 }  // namespace zef
