@@ -86,6 +86,7 @@ int run(pf::Platform& machine, const pf::Options& opt) {
 int main(int argc, char** argv) {
   std::optional<pf::Options> opt = pf::parse_options(argc, argv);
   if (!opt) return 2;
+  if (opt->help) return 0;
 
   // ---- export modes: no window, no editor ----
   if (!opt->export_wav_in.empty()) return zef::export_wav(*opt);
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<pf::Platform> machine;
   try {
     machine = make_platform(*opt);
+  } catch (const pf::NoDisplay& e) {
+    std::fprintf(stderr, "zef_jq: %s\n", e.what());
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zef_jq: %s\n", e.what());
     return 2;

@@ -13,6 +13,8 @@
 #include "core/score.h"
 #include "display/GAMEN.h"
 #include "help/DISPHELP.h"
+#include "playback/follow.h"
+#include "playback/preview.h"
 
 namespace zef {
 
@@ -45,10 +47,18 @@ void enter_notes(Editor& e) {
   bool erase = false;
   if (!note_entry_key(e.key, count, erase)) return;
   e.ed.modified = 1;
+  const NoteHeard heard = note_to_hear(e.ws, count, erase);
   note_entry(e.ws, count, erase, e.ws.pitch[e.ed.cursor_position],
              e.ws.score.key_signature[e.ed.current_bar]);
   e.ed.previous_cursor_slot = e.ed.cursor_slot;
+  preview_note(e.ws, heard.cell, heard.slots, heard.tempo);
 }
+
+// ---- hearing what is written, playing from here, looping ----
+void toggle_preview(Editor& e) { toggle_note_preview(e.ws); }
+void play_here(Editor& e) { play_from_here(e.ws); }
+void loop_to_return_bar(Editor& e) { loop_from_return_bar(e.ws); }
+void loop_test_range(Editor& e) { loop_test_play_range(e.ws); }
 
 // ---- octave shift: the cursor moves by octaves inside the staff, and the
 // shift changes only at its edges, one beep per change ----
@@ -263,6 +273,10 @@ const KeyRow kKeyTable[] = {
     {"\t", {}, switch_track},
     {"\x1b", {}, open_menu},
     {"", {key::kHelp}, open_help},
+    {"Mm", {}, toggle_preview},
+    {"Pp", {}, play_here},
+    {"r", {}, loop_to_return_bar},
+    {"R", {}, loop_test_range},
 };
 
 bool row_names(const KeyRow& row, const std::string& k) {

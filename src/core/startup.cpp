@@ -10,6 +10,7 @@
 #include "files/errors.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
+#include "playback/preview.h"
 
 namespace zef {
 
@@ -19,10 +20,13 @@ struct FixedLabel {
   int row, col;
   const char* text;  // UTF-8; nullptr = the program banner
   int text_colour, fill, border;
+  int descent = 0;  // pixels the box reaches below the row
 };
 
 constexpr FixedLabel kFixedLabels[] = {
-    {1, 4, nullptr, 7, 13, 7},
+    // The banner's "j" and "q" hang into the row's last pixel line, where
+    // a box of the row's height would draw its border over them.
+    {1, 4, nullptr, 7, 13, 7, 2},
     {1, 44, "Te:    O:    Tr:  Lo:   Ba:   /   ", 3, 9, 7},
     {24, 49, "W:   ", 3, 9, 7},
     {24, 56, "S: ", 3, 9, 7},
@@ -65,7 +69,7 @@ void draw_screen_frame(pf::Screen& s) { draw_frame(s, 1, 1, 24, 80, 11, 7); }
 void draw_fixed_labels(pf::Screen& s) {
   for (const FixedLabel& l : kFixedLabels) {
     const std::string text = l.text ? pf::sj(l.text) : program_banner();
-    draw_label_box(s, l.row, l.col, text, l.fill, l.border, l.text_colour);
+    draw_label_box(s, l.row, l.col, text, l.fill, l.border, l.text_colour, l.descent);
   }
 }
 
@@ -154,6 +158,7 @@ void start_up(Workspace& ws) {
   draw_screen_frame(s);
   draw_fixed_labels(s);
   initial_edit_state(ws.ed);
+  read_note_preview_setting(ws);
   fill_pitch_names(ws.pitch);
   initialise_bar(ws.score, 1, ws.ed.beats, ws.ed.current_tempo);
   initialise_bar(ws.score, 2, ws.ed.beats, ws.ed.current_tempo);

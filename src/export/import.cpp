@@ -42,7 +42,8 @@ int import_midi_file(const pf::Options& opt) {
     return fail(out_path, "is the MIDI file itself; choose another output name");
 
   const ScoreText text{imported.score, imported.tables, imported.last_bar, 1, 0};
-  if (!pf::write_file(out_path, score_file_bytes(text))) return fail(out_path, "cannot be written");
+  if (const pf::WriteResult w = pf::write_file(out_path, score_file_bytes(text)); !w)
+    return fail(out_path, "cannot be written: " + w.reason());
   std::fprintf(stderr, "zef_jq: %s: %s\n", in_path.c_str(), loss_summary(imported.last_bar, imported.lost).c_str());
   return 0;
 }

@@ -95,12 +95,13 @@ void read_configuration(Config& cfg) {
 
 void read_colours(Config& cfg) {
   std::string name = cfg.systpath + "ZEF_JQC.CFG";
-  if (!pf::file_exists(name)) {
-    cfg.bakcolor = "&H15";
-    cfg.tr1color = "&HDF";
-    cfg.tr2color = "&HF0";
-    return;
-  }
+  // A colour the file does not name keeps its default: left empty, it would
+  // turn the background or a track black, and the colour dialog would write
+  // the empty value back.
+  cfg.bakcolor = "&H15";
+  cfg.tr1color = "&HDF";
+  cfg.tr2color = "&HF0";
+  if (!pf::file_exists(name)) return;
   std::optional<std::string> text = pf::read_file(name);
   if (!text) throw RunTimeError{kErrAccessDenied, kErrAtColourFile};
 

@@ -32,16 +32,40 @@ size_t offset_of(const std::string& s, int n) {
 // current here; a black background would stay behind over the staff.
 constexpr int kFieldColour = 7;
 
+// The part of a text that its field shows: all of it when it fits; a text
+// longer than its field (a long folder from the configuration) shows the
+// field's width of it, scrolled so that the cursor stays inside, never
+// splitting a double-byte character, so that it never runs over the row.
+struct FieldView {
+  size_t from = 0;   // first byte shown
+  std::string shown;
+};
+
+FieldView field_view(const std::string& text, int width, size_t cursor_at) {
+  const size_t w = static_cast<size_t>(std::max(width, 0));
+  if (text.size() <= w) return {0, text};
+  FieldView v;
+  // The character under the cursor is shown whole; after the last
+  // character the cursor takes one column.
+  const size_t need = cursor_at < text.size() ? char_length_at(text, cursor_at) : 1;
+  while (cursor_at + need > v.from + w && v.from < text.size()) v.from += char_length_at(text, v.from);
+  size_t to = v.from;
+  while (to < text.size() && to + char_length_at(text, to) <= v.from + w) to += char_length_at(text, to);
+  v.shown = text.substr(v.from, to - v.from);
+  return v;
+}
+
 void show_field(pf::Screen& s, int column, int row, int width, const std::string& text,
                 int cursor) {
   s.show_cursor(false);
   s.locate(row, column);
   s.colour(kFieldColour);
-  int pad = width - static_cast<int>(text.size());
-  s.print(text + std::string(std::max(pad, 0), ' '), true);
-  int p = byte_pos(text, cursor);
-  if (p == 0) p = static_cast<int>(text.size()) + 1;
-  s.locate(row, column + p - 1);
+  const int p = byte_pos(text, cursor);
+  const size_t cursor_at = p == 0 ? text.size() : static_cast<size_t>(p - 1);
+  const FieldView view = field_view(text, width, cursor_at);
+  int pad = width - static_cast<int>(view.shown.size());
+  s.print(view.shown + std::string(std::max(pad, 0), ' '), true);
+  s.locate(row, column + static_cast<int>(cursor_at - view.from));
   s.show_cursor(true);
 }
 

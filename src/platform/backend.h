@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct Options {
   std::string export_ultrastar_in, export_ultrastar_out;
   std::string import_midi_in, import_midi_out;
   std::vector<int> import_tracks;  // --tracks A,B; empty: the two busiest
+  bool help = false;  // --help, -h: the usage is printed, nothing else runs
 };
 
 // Parses argv; on a bad option prints a message naming it and returns nullopt
@@ -39,8 +41,15 @@ std::optional<Options> parse_options(int argc, char** argv);
 // `script` is the text of a key script (already read); throws
 // std::runtime_error naming the token or line when it does not parse.
 std::unique_ptr<Platform> make_headless(const Options& opt, const std::string& script);
-// The real window, sound device and keyboard.
+// The real window, sound device and keyboard. Throws NoDisplay when there is
+// no display to open the window on.
 std::unique_ptr<Platform> make_sdl(const Options& opt);
+
+// Without a display, a window would be drawn where nobody sees it, and the
+// program would wait for keys that can never come.
+struct NoDisplay : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // Writes the snapshot files NAME.txt, NAME.attr, NAME.png and NAME.gfx.png of
 // a screen into dir.

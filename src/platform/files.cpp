@@ -252,29 +252,8 @@ std::vector<std::string> split_lines(std::string_view text) {
   return lines;
 }
 
-bool write_file(std::string_view dos_name, std::string_view bytes) {
-  const std::string p = host_path(dos_name);
-  if (p.empty() || is_directory(p)) return false;
-  // Written beside the target and renamed over it, so a failed write never
-  // leaves half a file where a good one was.
-  std::string tmp = p + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    ok = w > 0;
-    if (ok) done += static_cast<size_t>(w);
-  }
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ok = ok && ::fchmod(fd, 0666 & ~mask) == 0;
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = std::rename(tmp.c_str(), p.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+WriteResult write_file(std::string_view dos_name, std::string_view bytes) {
+  return write_host_file(host_path(dos_name), bytes);
 }
 
 bool LineReader::open(std::string_view dos_name) {
@@ -303,17 +282,13 @@ int LineReader::next_byte() {
   return static_cast<unsigned char>(data_[pos_++]);
 }
 
-LineWriter::~LineWriter() {
-  if (f_) std::fclose(f_);
-}
-
 bool LineWriter::open(std::string_view dos_name) {
-  if (f_) close();
-  ok_ = true;
-  std::string p = host_path(dos_name);
-  f_ = p.empty() ? nullptr : std::fopen(p.c_str(), "wb");
-  ok_ = f_ != nullptr;
-  return ok_;
+  host_ = host_path(dos_name);
+  text_.clear();
+  const size_t cut = host_.rfind('/');
+  const std::string dir = cut == std::string::npos ? "." : host_.substr(0, cut + 1);
+  open_ = !host_.empty() && !is_directory(host_) && is_directory(dir);
+  return open_;
 }
 
 void LineWriter::line(std::string_view text) {
@@ -321,20 +296,14 @@ void LineWriter::line(std::string_view text) {
   raw("\r\n");
 }
 
-void LineWriter::raw(std::string_view bytes) {
-  if (!f_) {
-    ok_ = false;
-    return;
-  }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) ok_ = false;
-}
+void LineWriter::raw(std::string_view bytes) { text_ += bytes; }
 
-bool LineWriter::close() {
-  if (!f_) return false;
-  bool ok = ok_ && std::fflush(f_) == 0;
-  ok = (std::fclose(f_) == 0) && ok;
-  f_ = nullptr;
-  return ok;
+WriteResult LineWriter::close() {
+  if (!open_) return write_failure_of(ENOENT);
+  open_ = false;
+  WriteResult r = write_host_file(host_, text_);
+  text_.clear();
+  return r;
 }
 
 }  // namespace pf

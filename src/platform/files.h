@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/safe_file.h"
+
 namespace pf {
 
 // The host path of a DOS-style name ("C:\SONGS\A.MDC" stays unusual, but
@@ -29,8 +31,9 @@ std::optional<std::string> read_file(std::string_view dos_name);
 // Splits text into lines at CR LF or LF (a trailing line without an end
 // counts too).
 std::vector<std::string> split_lines(std::string_view text);
-// Writes atomically where the name is new or replaced; false on failure.
-bool write_file(std::string_view dos_name, std::string_view bytes);
+// Writes the whole file through the safe writer (platform/safe_file.h):
+// afterwards the file holds either all of `bytes` or what it held before.
+WriteResult write_file(std::string_view dos_name, std::string_view bytes);
 
 // A text file read line by line (CR LF or LF) with an end-of-file test.
 class LineReader {
@@ -44,17 +47,20 @@ class LineReader {
   size_t pos_ = 0;
 };
 
-// A text file written line by line with CR LF ends.
+// A text file written line by line with CR LF ends. The lines are kept
+// until close(), which writes them all through the safe writer, so the file
+// never holds only some of them.
 class LineWriter {
  public:
-  ~LineWriter();
+  // False when the file's folder does not exist or the name is a folder.
   bool open(std::string_view dos_name);
   void line(std::string_view text);   // text + CR LF
   void raw(std::string_view bytes);   // bytes as they stand
-  bool close();                       // false if anything failed
+  WriteResult close();
  private:
-  std::FILE* f_ = nullptr;
-  bool ok_ = true;
+  std::string host_;
+  std::string text_;
+  bool open_ = false;
 };
 
 }  // namespace pf

@@ -139,7 +139,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
       if (!value(v) || !parse_int(v, -2, 2, o.export_shift)) return bad("--shift needs -2 to 2", a), std::nullopt;
     } else if (name == "--help" || name == "-h") {
       std::fputs(kUsage, stdout);
-      return std::nullopt;
+      o.help = true;
+      return o;
     } else {
       return bad("unknown option", a), std::nullopt;
     }

@@ -54,6 +54,14 @@ class Sound {
   virtual void play(std::string_view mml) = 0;
   // Drops whatever is queued (a run that was stopped).
   virtual void stop() = 0;
+  // A note heard as it is written: one note's play string ("O2C+"),
+  // sounded for `length_us` microseconds in the play voice. It never
+  // waits and takes no sound time; a new preview replaces it and the next
+  // key cuts it short. A service that cannot sound it does nothing.
+  virtual void preview(std::string_view mml, int64_t length_us) {
+    (void)mml;
+    (void)length_us;
+  }
 };
 
 class Clock {

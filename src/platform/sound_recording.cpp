@@ -36,6 +36,36 @@ void SoundRecording::beep() {
   add_tone(now_, len, kBeepFrequency, kBeepGain);
 }
 
+void SoundRecording::preview(std::string_view mml, const SoundTime& length) {
+  cut_preview();
+  // A fresh interpreter: the preview's string names its own octave, and
+  // the music's tempo and length must stay as they were.
+  PlayInterpreter own;
+  for (const SoundEvent& e : own.feed(mml)) {
+    if (e.kind != SoundEvent::Kind::Note) continue;
+    add_tone(now_, length, e.frequency, kNoteGain);
+    preview_ = {now_.sample_index(kSampleRate), e.frequency};
+    return;
+  }
+}
+
+void SoundRecording::cut_preview() {
+  if (preview_.first_sample < 0) return;
+  const int64_t at = now_.sample_index(kSampleRate);
+  auto it = std::lower_bound(tones_.begin(), tones_.end(), preview_.first_sample,
+                             [](const Tone& x, int64_t f) { return x.first_sample < f; });
+  for (; it != tones_.end() && it->first_sample == preview_.first_sample; ++it) {
+    if (it->frequency != preview_.frequency || it->gain != kNoteGain) continue;
+    if (at <= it->first_sample) {
+      tones_.erase(it);  // the next key came at the same moment: nothing was heard
+    } else if (it->first_sample + it->samples > at) {
+      it->samples = at - it->first_sample;
+    }
+    break;
+  }
+  preview_ = {};
+}
+
 void SoundRecording::advance_to(const SoundTime& t) {
   if (now_ < t) now_ = t;
   end_sample_ = std::max(end_sample_, now_.sample_index(kSampleRate));

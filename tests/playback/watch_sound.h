@@ -25,6 +25,7 @@ class WatchedSound : public pf::Sound {
     inner_.play(mml);
   }
   void stop() override { inner_.stop(); }
+  void preview(std::string_view mml, int64_t length_us) override { inner_.preview(mml, length_us); }
 
  private:
   pf::Platform& platform_;

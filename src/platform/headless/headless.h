@@ -68,6 +68,7 @@ class LoggedSound : public Sound {
   void beep() override;
   void play(std::string_view mml) override;
   void stop() override {}
+  void preview(std::string_view mml, int64_t length_us) override;
   // Flushes the log and writes the WAV file (once).
   void finish();
 

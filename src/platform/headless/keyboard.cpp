@@ -35,6 +35,8 @@ std::string ScriptKeyboard::take_next() {
   std::string k = script_.front().key;
   script_.pop_front();
   last_taken_ = w_.now();
+  // A note preview lasts until the next key.
+  w_.recording.cut_preview();
   return k;
 }
 

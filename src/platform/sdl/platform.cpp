@@ -3,6 +3,8 @@
 // presented only when the screen model changed (or the window needs it).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/close_request.h"
@@ -12,13 +14,34 @@ namespace pf::sdl {
 
 namespace {
 constexpr int kIdleWaitMs = 20;
+
+constexpr const char* kNoDisplay =
+    "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+    "use --headless for a run without a window";
+
+bool env_set(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
 }
+
+// SDL falls back to its invisible drivers when no window system answers.
+// They stay available to whoever asks for one by SDL_VIDEODRIVER.
+bool invisible_driver(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+}  // namespace
 
 SdlPlatform::Session::Session() {
   // The program handles SIGTERM and SIGHUP itself (close_request.h).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const bool driver_chosen = env_set("SDL_VIDEODRIVER");
+  if (!driver_chosen && !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) throw NoDisplay(kNoDisplay);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot start the window system: ") + SDL_GetError());
+  if (!driver_chosen && invisible_driver(SDL_GetCurrentVideoDriver())) {
+    SDL_Quit();
+    throw NoDisplay(kNoDisplay);
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     std::fprintf(stderr, "zef_jq: no sound (%s)\n", SDL_GetError());
 }
