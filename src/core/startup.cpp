@@ -121,7 +121,10 @@ void show_title(Workspace& ws) {
   }
 
   for (int i = 0; i < kTitleStrips; ++i) {
-    std::optional<std::string> bytes = pf::read_file(title_file_name(ws.cfg, i));
+    // The header's 16-bit length field can describe no more than this, so
+    // a bigger file is read no further.
+    constexpr size_t kMostImageFileBytes = 7 + 0xFFFF;
+    std::optional<std::string> bytes = pf::read_file(title_file_name(ws.cfg, i), kMostImageFileBytes);
     if (!bytes) throw RunTimeError{kErrAccessDenied, kErrAtTitlePicture};
     load_title_strip(*bytes, buffer);
     s.put(0, 100 * i, buffer);

@@ -110,13 +110,10 @@ SaveAttempt try_to_save(Workspace& ws, int& field) {
     s.print_at(22, 47, blanks(31));
     return SaveAttempt::Refused;
   }
-  if (exists) {
-    // The file being replaced becomes the one backup; saving over the
-    // backup's own name deletes it first, so then no backup remains.
-    const std::string backup = header[8] + kBackupName;
-    if (pf::file_exists(backup)) pf::delete_file(backup);
-    if (pf::file_exists(file)) pf::rename_file(file, backup);
-  }
+  // The file being replaced is copied to the one backup first; it stays
+  // where it is until the new file replaces it whole, so there is always
+  // one good copy. No backup, no save: the user hears why.
+  if (exists && !keep_backup(ws, file, header[8] + kBackupName)) return SaveAttempt::Failed;
   return save_score(ws) ? SaveAttempt::Saved : SaveAttempt::Failed;
 }
 

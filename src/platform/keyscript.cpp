@@ -1,6 +1,12 @@
 #include "platform/keyscript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/keyboard_names.h"
 #include "platform/sjis.h"
@@ -119,6 +125,33 @@ std::vector<ScriptStep> parse_key_script(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string read_key_script(const std::string& path) {
+  auto refuse = [&](const std::string& why) -> KeyScriptError {
+    return KeyScriptError("key script " + path + ": " + why);
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw refuse(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) throw refuse(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw refuse("is a folder, not a file");
+  // One byte past the bound tells a file that is too big from one that
+  // just fits; a device or a pipe is read the same way and stops there too.
+  std::string text;
+  char piece[65536];
+  while (text.size() <= kMaxKeyScriptBytes) {
+    const ssize_t n = ::read(fd, piece, sizeof piece);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw refuse(std::strerror(errno));
+    if (n == 0) return text;
+    text.append(piece, static_cast<size_t>(n));
+  }
+  throw refuse("larger than " + std::to_string(kMaxKeyScriptBytes >> 10) + " KiB");
 }
 
 }  // namespace pf

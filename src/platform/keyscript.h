@@ -37,4 +37,14 @@ struct KeyScriptError : std::runtime_error {
 
 std::vector<ScriptStep> parse_key_script(std::string_view text);
 
+// The most a key script file may hold (256 KiB, a quarter of a million
+// keys): far more than any run types, and little enough that a wrong file
+// (a device, a log) is refused at once instead of being read without end,
+// and that the parsed script stays within a few tens of MB.
+constexpr size_t kMaxKeyScriptBytes = size_t{256} << 10;
+// The text of a key script file (a host path). A folder, a file that
+// cannot be read or one larger than kMaxKeyScriptBytes throws a
+// KeyScriptError that says which.
+std::string read_key_script(const std::string& path);
+
 }  // namespace pf

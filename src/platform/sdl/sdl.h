@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -96,6 +97,9 @@ class SdlClock : public WallClock {
   SdlClock(SdlPlatform& p, std::optional<std::tm> fixed);
   void pause(double seconds) override;
   void delay_ms(int ms) override;
+  // How long until the time of day shows its next second: an idle editor
+  // has nothing else that changes by itself.
+  std::chrono::milliseconds until_next_second() const;
 
  private:
   long long seconds_run() override;
@@ -103,8 +107,22 @@ class SdlClock : public WallClock {
   // `key_ends` is set.
   void wait_until(std::chrono::steady_clock::time_point end, bool key_ends);
   SdlPlatform& p_;
+  bool fixed_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
+
+// Where the 640 x 400 picture sits in a window of w x h pixels: the
+// largest whole scale that fits (at least 1), centred; a window smaller
+// than the picture shows its middle.
+struct Placement {
+  int scale, x, y;
+};
+Placement place_picture(int w, int h);
+
+// The rectangles of the picture in which `now` differs from `shown` (both
+// 640 x 400): one per band of changed rows, each as narrow as its change;
+// none when the pictures are the same.
+std::vector<SDL_Rect> changed_areas(const uint32_t* now, const uint32_t* shown);
 
 class SdlPlatform : public Platform {
  public:
@@ -112,8 +130,8 @@ class SdlPlatform : public Platform {
   ~SdlPlatform() override;
   void idle() override;
 
-  // Handles pending events, waiting up to timeout_ms for the first one,
-  // and presents the screen when it changed.
+  // Presents the screen when it changed, then handles pending events,
+  // waiting up to timeout_ms for the first one, and presents again.
   void pump(int timeout_ms);
   // The same, but only when the events were not just looked at: a poll
   // loop reads and idles by turns, and one look per pass is enough.
@@ -123,6 +141,16 @@ class SdlPlatform : public Platform {
  private:
   void handle(const SDL_Event& e);
   void present(bool force);
+  // The window's surface, fetched again after the window changed size
+  // (which cleared it); nullptr when SDL has none to give.
+  SDL_Surface* window_surface();
+  // Draws the picture's area `r` (640 x 400 coordinates) into the surface
+  // at the current placement and returns the window rectangle it covers.
+  SDL_Rect draw_scaled(SDL_Surface* surface, const SDL_Rect& r);
+  // ZEF_JQ_PRESENT_LOG's line: the steady clock in microseconds, the
+  // picture's area that changed (round all its rectangles), the first
+  // window rectangle sent.
+  void log_present(const SDL_Rect& area, const SDL_Rect& sent);
   void toggle_fullscreen();
 
   // SDL itself, started before and ended after every service below.
@@ -131,12 +159,15 @@ class SdlPlatform : public Platform {
     ~Session();
   } session_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  std::vector<uint32_t> frame_;  // what the texture holds
+  SDL_Surface* surface_ = nullptr;  // the window's own, valid until a resize
+  Placement placement_{1, 0, 0};
+  std::vector<uint32_t> frame_;  // what the window surface shows
   std::vector<uint32_t> next_;   // the screen model's latest picture
+  std::vector<uint32_t> row_;    // one scaled row on its way to the surface
   uint64_t shown_generation_ = ~uint64_t{0};
-  bool dirty_ = true;
+  bool dirty_ = true;        // the window wants its whole surface again
+  bool redraw_all_ = true;   // the surface holds nothing of the picture yet
+  std::FILE* present_log_ = nullptr;  // ZEF_JQ_PRESENT_LOG
   bool drop_keys_ = false;  // while an outside program runs
   std::chrono::steady_clock::time_point last_pump_{};
   SdlKeyboard keyboard_;
