@@ -10,6 +10,7 @@
 #include "core/fieldtext.h"
 #include "core/commands.h"
 #include "core/navigation.h"
+#include "core/undo.h"
 #include "dialogs/quit.h"
 #include "dialogs/yesno.h"
 #include "display/GAMEN.h"
@@ -325,9 +326,23 @@ LoadDialog::Step LoadDialog::shift_step() {
         ws_.beep();
         return Step::List;
       }
+      // Unsaved changes are said to go while the question stands, in the
+      // place of the running display's captions, which come back before
+      // anything runs there.
+      const bool warn = ws_.ed.modified == 1;
+      if (warn) {
+        s_.colour(6);
+        s_.print_at(22, 14, fit_columns(unsaved_changes_warning(), 33));
+      }
       s_.colour(6);
       s_.print_at(22, 48, pf::sj("● 読込みいいですか (Y/N)"));
-      if (yes_no_prompt(ws_.pf) == "Y") {
+      const bool yes = yes_no_prompt(ws_.pf) == "Y";
+      if (warn) {
+        s_.colour(2);
+        s_.print_at(22, 14, progress_captions());
+        s_.colour(6);
+      }
+      if (yes) {
         load();
         return Step::Done;
       }
