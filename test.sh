@@ -5,14 +5,17 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash .ci/install-packages
+# The tests and benchmarks are switched on explicitly: ./run.sh may have
+# left build/ configured without them.
 dir=build
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEF_TESTS=ON -DZEF_BENCH=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DZEF_SANITIZE=ON -DZEF_BENCH=OFF)
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DZEF_SANITIZE=ON -DZEF_TESTS=ON -DZEF_BENCH=OFF)
 fi
 cmake -S . -B "$dir" "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 cd "$dir"
-# One test at a time: some tests share a scratch folder per fixture.
-ctest --output-on-failure
+# Every scratch folder is unique per process, so the tests run side by
+# side. A build that found no test at all is a failure, never a green run.
+ctest --output-on-failure --no-tests=error -j "$(nproc)"

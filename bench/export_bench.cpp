@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "core/score.h"
-#include "export/midi.h"
-#include "export/wav.h"
-#include "files/SAVELOAD.h"
+#include "formats/midi.h"
+#include "formats/wav.h"
+#include "formats/scorefile.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 // Idle cost of the editor's key-poll loop on the real window backend: a
 // read that finds no key, the clock, and idle(), over and over, as the
 // editing loop does while nobody types. Reported as the share of one core
-// the process used over the wall time (the goal: under 2 %).
+// the process used over the wall time (the goal: under 1 %).
 //
 // Needs an X display (run it under xvfb-run where there is none): SDL's
 // offscreen driver cannot wait for events and would measure itself, not
@@ -62,7 +62,7 @@ void BM_IdlePollLoop(benchmark::State& state) {
   state.counters["cpu_percent_of_one_core"] = share;
   state.counters["polls_per_second"] = static_cast<double>(passes) / wall;
   std::fprintf(stderr, "idle: %.2f %% of one core, %.0f polls/s\n", share, static_cast<double>(passes) / wall);
-  if (share >= 2.0) state.SkipWithError("idle poll loop uses 2 % of a core or more");
+  if (share >= 1.0) state.SkipWithError("idle poll loop uses 1 % of a core or more");
 }
 BENCHMARK(BM_IdlePollLoop)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -11,8 +11,11 @@
 #include "core/navigation.h"
 #include "core/noteentry.h"
 #include "core/score.h"
+#include "core/undo.h"
 #include "display/GAMEN.h"
 #include "help/DISPHELP.h"
+#include "playback/follow.h"
+#include "playback/preview.h"
 
 namespace zef {
 
@@ -45,10 +48,18 @@ void enter_notes(Editor& e) {
   bool erase = false;
   if (!note_entry_key(e.key, count, erase)) return;
   e.ed.modified = 1;
+  const NoteHeard heard = note_to_hear(e.ws, count, erase);
   note_entry(e.ws, count, erase, e.ws.pitch[e.ed.cursor_position],
              e.ws.score.key_signature[e.ed.current_bar]);
   e.ed.previous_cursor_slot = e.ed.cursor_slot;
+  preview_note(e.ws, heard.cell, heard.slots, heard.tempo);
 }
+
+// ---- hearing what is written, playing from here, looping ----
+void toggle_preview(Editor& e) { toggle_note_preview(e.ws); }
+void play_here(Editor& e) { play_from_here(e.ws); }
+void loop_to_return_bar(Editor& e) { loop_from_return_bar(e.ws); }
+void loop_test_range(Editor& e) { loop_test_play_range(e.ws); }
 
 // ---- octave shift: the cursor moves by octaves inside the staff, and the
 // shift changes only at its edges, one beep per change ----
@@ -215,6 +226,10 @@ void cursor_left(Editor& e) {
   }
 }
 
+// ---- undo and redo ----
+void undo(Editor& e) { undo_step(e.ws); }
+void redo(Editor& e) { redo_step(e.ws); }
+
 // ---- menu and help ----
 void open_menu(Editor& e) { main_menu(e.ws); }
 
@@ -263,7 +278,21 @@ const KeyRow kKeyTable[] = {
     {"\t", {}, switch_track},
     {"\x1b", {}, open_menu},
     {"", {key::kHelp}, open_help},
+    {"Mm", {}, toggle_preview},
+    {"Pp", {}, play_here},
+    {"r", {}, loop_to_return_bar},
+    {"R", {}, loop_test_range},
+    {"\x1a", {}, undo},  // CTRL+Z
+    {"\x19", {}, redo},  // CTRL+Y
 };
+
+// The kind of step a key makes: the note keys enter or delete notes; what
+// any other key changes (the empty bars made by moving on past the last
+// bar) is no step of its own, and the menu records its commands itself.
+uint8_t step_of_key(const KeyRow& row, const std::string& k) {
+  if (row.act != enter_notes) return 0;
+  return k == " " || key::code_of(k) == key::kDel ? kNoteDeletionStep : kNoteEntryStep;
+}
 
 bool row_names(const KeyRow& row, const std::string& k) {
   const int code = key::code_of(k);
@@ -294,9 +323,11 @@ void draw_cursor_and_status(Workspace& ws) {
 
 void act_on_key(Workspace& ws, const std::string& k, HelpPosition& help) {
   Editor e{ws, ws.ed, help, k};
+  const int bar_before = ws.ed.current_bar;
   for (const KeyRow& row : kKeyTable) {
     if (row_names(row, k)) {
       row.act(e);
+      end_of_step(ws, step_of_key(row, k), bar_before);
       return;
     }
   }

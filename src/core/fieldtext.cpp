@@ -16,6 +16,10 @@ std::string left_number(int value, int width) {
   return digits;
 }
 
+std::string number_text(int value) {
+  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
+}
+
 std::string first_bytes(std::string_view sjis, int width) {
   size_t taken = 0;
   const size_t limit = width < 0 ? 0 : static_cast<size_t>(width);

@@ -13,6 +13,8 @@ namespace zef {
 std::string number_field(int value, int width);
 // A number left-aligned in `width` columns (the lyric anchor's form).
 std::string left_number(int value, int width);
+// A signed number as the program prints it: " 12", "-3".
+std::string number_text(int value);
 // At most `width` bytes of a text, never ending in half a character.
 std::string first_bytes(std::string_view sjis, int width);
 // Exactly `width` columns: cut as first_bytes does, then padded with blanks.

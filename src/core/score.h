@@ -66,6 +66,7 @@ struct EditState {
   int16_t cancel = 0;                          // the main menu's cancel flag
   DialogMemory memory;
   PasteBuffer paste;
+  bool note_preview = true;  // a written note is heard at once (ZEF_JQ.INI)
 };
 
 // Pitch names of staff positions -27..27 ("O0D" .. "O7B").

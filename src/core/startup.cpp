@@ -6,10 +6,14 @@
 
 #include "core/SETUP.h"
 #include "core/ZEF_JQ.h"
+#include "core/history.h"
+#include "core/undo.h"
 #include "display/GAMEN.h"
 #include "files/errors.h"
+#include "files/recovery.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
+#include "playback/preview.h"
 
 namespace zef {
 
@@ -19,10 +23,13 @@ struct FixedLabel {
   int row, col;
   const char* text;  // UTF-8; nullptr = the program banner
   int text_colour, fill, border;
+  int descent = 0;  // pixels the box reaches below the row
 };
 
 constexpr FixedLabel kFixedLabels[] = {
-    {1, 4, nullptr, 7, 13, 7},
+    // The banner's "j" and "q" hang into the row's last pixel line, where
+    // a box of the row's height would draw its border over them.
+    {1, 4, nullptr, 7, 13, 7, 2},
     {1, 44, "Te:    O:    Tr:  Lo:   Ba:   /   ", 3, 9, 7},
     {24, 49, "W:   ", 3, 9, 7},
     {24, 56, "S: ", 3, 9, 7},
@@ -65,7 +72,7 @@ void draw_screen_frame(pf::Screen& s) { draw_frame(s, 1, 1, 24, 80, 11, 7); }
 void draw_fixed_labels(pf::Screen& s) {
   for (const FixedLabel& l : kFixedLabels) {
     const std::string text = l.text ? pf::sj(l.text) : program_banner();
-    draw_label_box(s, l.row, l.col, text, l.fill, l.border, l.text_colour);
+    draw_label_box(s, l.row, l.col, text, l.fill, l.border, l.text_colour, l.descent);
   }
 }
 
@@ -117,7 +124,10 @@ void show_title(Workspace& ws) {
   }
 
   for (int i = 0; i < kTitleStrips; ++i) {
-    std::optional<std::string> bytes = pf::read_file(title_file_name(ws.cfg, i));
+    // The header's 16-bit length field can describe no more than this, so
+    // a bigger file is read no further.
+    constexpr size_t kMostImageFileBytes = 7 + 0xFFFF;
+    std::optional<std::string> bytes = pf::read_file(title_file_name(ws.cfg, i), kMostImageFileBytes);
     if (!bytes) throw RunTimeError{kErrAccessDenied, kErrAtTitlePicture};
     load_title_strip(*bytes, buffer);
     s.put(0, 100 * i, buffer);
@@ -154,11 +164,37 @@ void start_up(Workspace& ws) {
   draw_screen_frame(s);
   draw_fixed_labels(s);
   initial_edit_state(ws.ed);
+  read_note_preview_setting(ws);
   fill_pitch_names(ws.pitch);
   initialise_bar(ws.score, 1, ws.ed.beats, ws.ed.current_tempo);
   initialise_bar(ws.score, 2, ws.ed.beats, ws.ed.current_tempo);
 
   draw_first_bar_page(ws);
+
+  // The undo history, the recovery file's keeper and the keyboard that
+  // gives the keeper its turns live as long as the editing loop.
+  History history;
+  RecoveryKeeper keeper;
+  KeepingKeyboard keys(ws, ws.pf.keys);
+  struct Unhook {
+    Workspace& ws;
+    pf::Keyboard* keys;
+    ~Unhook() {
+      ws.pf.keys = keys;
+      ws.history = nullptr;
+      ws.recovery = nullptr;
+    }
+  } unhook{ws, ws.pf.keys};
+
+  const RecoveryOffer offer = offer_recovery(ws);
+  history.start(ws.score, ws.tables, ws.ed, offer != RecoveryOffer::Restored);
+  ws.history = &history;
+  if (offer != RecoveryOffer::Stuck) {
+    keeper.arm(offer == RecoveryOffer::Restored, ws);
+    ws.recovery = &keeper;
+    ws.pf.keys = &keys;
+  }
+  show_window_title(ws);
   editing_loop(ws);
 }
 

@@ -58,11 +58,11 @@ void draw_frame(pf::Screen& s, int r1, int c1, int r2, int c2, int fill, int fra
 }
 
 void draw_label_box(pf::Screen& s, int row, int col, std::string_view text, int fill,
-                    int frame, int text_colour) {
+                    int frame, int text_colour, int descent) {
   s.colour(text_colour);
   s.print_at(row, col, text);
   int n = static_cast<int>(text.size());
-  int x1 = 8 * col - 16, y1 = 16 * row - 16, x2 = 8 * col + 8 * n, y2 = 16 * row - 1;
+  int x1 = 8 * col - 16, y1 = 16 * row - 16, x2 = 8 * col + 8 * n, y2 = 16 * row - 1 + descent;
   s.fill_box(x1, y1, x2, y2, fill);
   s.box(x1, y1, x2, y2, frame);
 }

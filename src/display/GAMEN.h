@@ -43,8 +43,10 @@ constexpr uint16_t kDotted = 0xAAAA;
 }  // namespace line_style
 
 void draw_frame(pf::Screen& s, int r1, int c1, int r2, int c2, int fill, int frame);
+// `descent` lets the box reach that many pixels below the text row, for a
+// text whose letters hang below it.
 void draw_label_box(pf::Screen& s, int row, int col, std::string_view text, int fill,
-                    int frame, int text_colour);
+                    int frame, int text_colour, int descent = 0);
 
 // ---- staff and bar ----
 void draw_staff(pf::Screen& s, float beats, int track_colour);

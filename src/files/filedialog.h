@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "core/fieldtext.h"
 #include "core/workspace.h"
 
 namespace zef {
@@ -59,8 +60,5 @@ std::string list_entry_text(const std::string& name);
 // Text position of list entry i: five columns of ten names.
 inline int list_row(int i) { return i % 10 + 9; }
 inline int list_column(int i) { return i / 10 * 15 + 5; }
-
-// A signed number as the program prints it: " 12", "-3".
-std::string number_text(int value);
 
 }  // namespace zef

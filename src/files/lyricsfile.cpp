@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "core/commands.h"
 #include "core/navigation.h"
 #include "dialogs/yesno.h"
 #include "files/filedialog.h"
+#include "formats/lyricstext.h"
 #include "display/GAMEN.h"
 #include "lineedit/INPUT.h"
+#include "lyricedit/lyricedit.h"
 #include "core/fieldtext.h"
 #include "playback/lyrictiming.h"
 #include "platform/files.h"
@@ -18,21 +19,6 @@
 namespace zef {
 
 namespace {
-
-const std::string kScoreExtension = ".MDC";
-const std::string kLyricsExtension = ".WRD";
-const std::string kUnnamedScore = "ZEF_JQ";
-
-// Score names come from the load dialog as the host lists them, so the
-// extension is recognised in either case.
-bool ends_with_score_extension(const std::string& name) {
-  if (name.size() < kScoreExtension.size()) return false;
-  return std::equal(kScoreExtension.begin(), kScoreExtension.end(),
-                    name.end() - kScoreExtension.size(), [](char a, char b) {
-                      return std::toupper(static_cast<unsigned char>(a)) ==
-                             std::toupper(static_cast<unsigned char>(b));
-                    });
-}
 
 bool is_key(const std::string& k, char c) { return k == std::string(1, c); }
 
@@ -105,7 +91,7 @@ bool start_lyric_input(Workspace& ws, const std::string& name, const std::string
     ws.beep();
     return false;
   }
-  const std::string file = ws.cfg.datapath + name + kLyricsExtension;
+  const std::string file = ws.cfg.datapath + name + std::string(kLyricsExtension);
   if (!pf::file_exists(file)) {
     notice(ws, pf::sj("● 歌詞ﾌｧｲﾙが見つかりません  "), true);
     return true;
@@ -163,19 +149,6 @@ void leave_dialog(Workspace& ws) {
 
 }  // namespace
 
-std::string lyrics_file_for_editing(FileTables& tables, const Config& cfg) {
-  std::string& name = tables.header[1];
-  if (ends_with_score_extension(name)) name.resize(name.size() - kScoreExtension.size());
-  return cfg.datapath + (name.empty() ? kUnnamedScore : name) + kLyricsExtension;
-}
-
-std::string lyric_input_score_name(const FileTables& tables) {
-  const std::string& name = tables.header[1];
-  if (name.empty()) return kUnnamedScore;
-  if (ends_with_score_extension(name)) return name.substr(0, name.find('.'));
-  return name;
-}
-
 std::vector<std::string> editor_argv(const std::string& editprog, const std::string& file) {
   std::vector<std::string> argv;
   std::string word;
@@ -205,6 +178,10 @@ static void ask_and_run_editor(Workspace& ws) {
 
   s.colour(0, 0);
   s.clear_text();
+  if (is_builtin_editor(ws.cfg.editprog)) {
+    edit_lyrics_file(ws.pf, file);
+    return;
+  }
   const std::vector<std::string> argv = editor_argv(ws.cfg.editprog, pf::host_path(file));
   const int status = argv.empty() ? -1 : ws.pf.process->run(argv);
   if (status == -1) {
@@ -231,6 +208,8 @@ void start_stamping(Workspace& ws, StampState& stamp, const std::string& file) {
   // A file that cannot be read now (it was there a moment ago) stamps as an
   // empty one.
   stamp.file_open = stamp.file.open(file);
+  const auto bytes = pf::read_file(file);
+  stamp.utf8 = bytes && detect_encoding(*bytes) == TextEncoding::Utf8;
   stamp.pending = next_lyric_line(stamp);
   stamp.index = 1;
   pf::Screen& s = ws.screen();

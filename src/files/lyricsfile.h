@@ -1,23 +1,15 @@
-// The lyrics file (score name + ".WRD" in DATAPATH, one lyric line per
-// file line), editing it with the outside editor, and the lyric input
-// dialog that plays the score to stamp its lines.
+// Editing the lyrics file (formats/lyricsfile.h) with the outside editor,
+// and the lyric input dialog that plays the score to stamp its lines.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "core/workspace.h"
+#include "formats/lyricsfile.h"
 #include "playback/lyricsteps.h"
 
 namespace zef {
-
-// The lyrics file that the outside editor opens: DATAPATH + header entry 1
-// + ".WRD", or DATAPATH + "ZEF_JQ.WRD" for a score without a name. Header
-// entry 1 loses its ".MDC" on the way (the save dialog puts it back).
-std::string lyrics_file_for_editing(FileTables& tables, const Config& cfg);
-// The score name the lyric input dialog starts from: header entry 1 cut
-// before its first "." when it ends in ".MDC", or "ZEF_JQ" when empty.
-std::string lyric_input_score_name(const FileTables& tables);
 
 // The outside editor's argument list: EDITPROG split into words at blanks
 // and tabs, then the lyrics file as one argument of its own, whatever
@@ -28,7 +20,8 @@ std::vector<std::string> editor_argv(const std::string& editprog, const std::str
 // has read the configuration afresh before it calls them).
 //
 // Lyrics editing: names the editor and the file, asks, and on "Y" clears
-// the screen and runs the editor until it ends. The menu rebuilds the
+// the screen and runs the editor until it ends: the built-in one when
+// EDITPROG is empty or "BUILTIN", else the outside program it names. The menu rebuilds the
 // screen afterwards.
 void lyrics_edit_dialog(Workspace& ws);
 

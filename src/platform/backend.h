@@ -3,7 +3,9 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -22,6 +24,13 @@ struct Options {
   std::string export_wav_in, export_wav_out;
   std::string export_midi_in, export_midi_out;
   int export_shift = 0;
+  // Karaoke and lyric exports, and the MIDI import, also without a window.
+  std::string export_kar_in, export_kar_out;
+  std::string export_lrc_in, export_lrc_out;
+  std::string export_ultrastar_in, export_ultrastar_out;
+  std::string import_midi_in, import_midi_out;
+  std::vector<int> import_tracks;  // --tracks A,B; empty: the two busiest
+  bool help = false;  // --help, -h: the usage is printed, nothing else runs
 };
 
 // Parses argv; on a bad option prints a message naming it and returns nullopt
@@ -32,11 +41,18 @@ std::optional<Options> parse_options(int argc, char** argv);
 // `script` is the text of a key script (already read); throws
 // std::runtime_error naming the token or line when it does not parse.
 std::unique_ptr<Platform> make_headless(const Options& opt, const std::string& script);
-// The real window, sound device and keyboard.
+// The real window, sound device and keyboard. Throws NoDisplay when there is
+// no display to open the window on.
 std::unique_ptr<Platform> make_sdl(const Options& opt);
 // The machine's own window where the program was built for: the SDL window
 // on the desktop, the page in the browser build.
 std::unique_ptr<Platform> make_window(const Options& opt);
+
+// Without a display, a window would be drawn where nobody sees it, and the
+// program would wait for keys that can never come.
+struct NoDisplay : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // Writes the snapshot files NAME.txt, NAME.attr, NAME.png and NAME.gfx.png of
 // a screen into dir.

@@ -1,6 +1,7 @@
 #include "platform/clock_time.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 
 namespace pf {
@@ -58,7 +59,9 @@ std::tm add_seconds(const std::tm& t, long long seconds) {
 }
 
 std::tm local_now() {
-  time_t now = std::time(nullptr);
+  // The fine clock, not time()'s coarse one, so that a wait until the next
+  // second wakes to the new second and not to one a tick behind it.
+  time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm t{};
   localtime_r(&now, &t);
   return t;

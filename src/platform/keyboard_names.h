@@ -1,6 +1,7 @@
 // Names of the machine's keys, shared by the key script and the README's
 // key table: RETURN ESC TAB BS SPACE DEL UP DOWN LEFT RIGHT ROLLUP ROLLDOWN
-// HOME CTRL+HOME HELP F1..F10 SHIFT+F1..SHIFT+F5.
+// HOME CTRL+HOME HELP F1..F10 SHIFT+F1..SHIFT+F5, CTRL+A..CTRL+Z for the
+// bytes 1..26, and NOSJIS (a typed character Shift-JIS cannot hold).
 #pragma once
 
 #include <optional>
@@ -24,6 +25,8 @@ std::optional<std::string> named_key(std::string_view name);
 //   Delete       -> DEL (83)             F1..F10   -> f.1..f.10 (59..68)
 //   Shift+F1..F5 -> SHIFT+f.1..f.5 (84..88)
 //   Return, Esc, Tab, Backspace -> CHR(13), CHR(27), CHR(9), CHR(8)
+//   Ctrl+A..Ctrl+Z -> CHR(1)..CHR(26), as the machine's CTRL key gives them
+//                   (ctrl_letter_key)
 enum class PcKey {
   Up, Down, Left, Right, PageDown, PageUp, Home, End, Delete,
   Return, Escape, Tab, Backspace,
@@ -33,9 +36,11 @@ enum class PcKey {
 // combination the machine has no key for (Shift+F6..F10).
 std::optional<std::string> pc_key_string(PcKey k, bool shift, bool ctrl);
 
+// Ctrl with a letter key (a-z or A-Z): CHR(1)..CHR(26).
+std::string ctrl_letter_key(char letter);
 // Typed text (UTF-8, as an input method delivers it) as key strings: one
-// per character, in Shift-JIS; characters without a Shift-JIS form and
-// control characters are dropped.
+// per character, in Shift-JIS; control characters are dropped, and a
+// character without a Shift-JIS form is the key kNoShiftJis.
 std::vector<std::string> typed_keys(std::string_view utf8);
 
 // The trap a key string raises while traps are armed (ESC, blank, RETURN).

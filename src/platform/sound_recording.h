@@ -22,6 +22,12 @@ class SoundRecording {
   void play(std::string_view mml);
   // A beep at the current time; it takes no time.
   void beep();
+  // A note preview: the note of `mml` (one note's play string) from the
+  // current time for `length`, without moving time on.
+  void preview(std::string_view mml, const SoundTime& length);
+  // Ends the preview at the current time if it is still sounding (the
+  // next key came).
+  void cut_preview();
   // Lets time pass in silence (a user waiting before a key).
   void advance_to(const SoundTime& t);
   SoundTime now() const { return now_; }
@@ -55,12 +61,24 @@ class SoundRecording {
 
   PlayInterpreter interp_;
   SoundTime now_;
+  // The preview still sounding: its first sample and its frequency, which
+  // find it again among the tones.
+  struct OpenPreview {
+    int64_t first_sample = -1;
+    double frequency = 0;
+  } preview_;
   std::vector<Tone> tones_;  // in order of their first sample
   int64_t end_sample_ = 0;
   int64_t longest_tone_ = 0;
 };
 
-// A RIFF WAVE header for `samples` 16-bit mono samples at 48 kHz.
+// A WAVE header for `samples` 16-bit mono samples at 48 kHz: RIFF while
+// its 32-bit sizes hold the file, RF64 (the same layout with 64-bit sizes
+// in a ds64 chunk) beyond, so that a long render never has wrapped sizes.
 std::string wav_header(int64_t samples);
+// The header bytes counted in the RIFF size besides the samples (the RIFF
+// size is the file's size less 8): 36 for RIFF, 72 for RF64.
+constexpr uint64_t kRiffHeaderOverhead = 36;
+constexpr uint64_t kRf64HeaderOverhead = 72;
 
 }  // namespace pf

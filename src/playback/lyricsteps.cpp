@@ -5,6 +5,8 @@
 
 #include "core/score.h"
 #include "core/fieldtext.h"
+#include "formats/lyricsfile.h"
+#include "formats/lyricstext.h"
 
 namespace zef {
 
@@ -115,12 +117,8 @@ void lyric_display_step(pf::Screen& screen, const FileTables& tables, LyricDispl
 std::string next_lyric_line(StampState& stamp) {
   if (!stamp.file_open || stamp.file.eof()) return "";
   std::string line = stamp.file.next_line();
-  // A DOS end-of-file mark ends the lyrics.
-  if (const size_t eof = line.find('\x1a'); eof != std::string::npos) {
-    line.resize(eof);
-    stamp.file_open = false;
-  }
-  return line;
+  if (cut_at_end_mark(line)) stamp.file_open = false;
+  return stamp.utf8 ? sjis_line_of_utf8(line) : line;
 }
 
 std::string centred(std::string_view line) {

@@ -123,7 +123,7 @@ zef::Config read_colour_text(const ScratchDir& dir, const std::string& text) {
   return cfg;
 }
 
-TEST(ReadColours, DefaultsOnlyWhenTheFileIsMissing) {
+TEST(ReadColours, AColourTheFileDoesNotNameTakesItsDefault) {
   ScratchDir dir;
   zef::Config cfg;
   cfg.systpath = dir.prefix();
@@ -134,7 +134,9 @@ TEST(ReadColours, DefaultsOnlyWhenTheFileIsMissing) {
 
   cfg = read_colour_text(dir, "TR1COLOR = &H123\r\n");
   EXPECT_EQ(cfg.tr1color, "&H123");
-  EXPECT_EQ(cfg.bakcolor, "old");  // a missing key leaves the text as it was
+  // Left empty, a missing colour would turn the background black.
+  EXPECT_EQ(cfg.bakcolor, "&H15");
+  EXPECT_EQ(cfg.tr2color, "&HF0");
 }
 
 TEST(ReadColours, FileWrittenByTheColourDialogIsReadToItsEnd) {
@@ -154,14 +156,14 @@ TEST(ReadColours, ColonEndsTheReadingAndCommasEndItems) {
                                      "not even a key\r\n");
   EXPECT_EQ(cfg.bakcolor, "&H111");
   EXPECT_EQ(cfg.tr1color, "&H222");
-  EXPECT_EQ(cfg.tr2color, "old");
+  EXPECT_EQ(cfg.tr2color, "&HF0");
 }
 
 TEST(ReadColours, EndOfFileByteEndsTheText) {
   ScratchDir dir;
   zef::Config cfg = read_colour_text(dir, "BAKCOLOR = &H111\r\n\x1a\r\n");
   EXPECT_EQ(cfg.bakcolor, "&H111");
-  EXPECT_EQ(cfg.tr1color, "old");
+  EXPECT_EQ(cfg.tr1color, "&HDF");
 }
 
 TEST(ReadColours, ItemWithoutEqualsIsARunTimeError) {

@@ -110,6 +110,42 @@ TEST(LineEditor, ShowsTheTextPaddedToTheWidthWithAnUnderlineCursor) {
   EXPECT_TRUE(shown);
 }
 
+TEST(LineEditor, ATextLongerThanItsFieldStaysInsideItAndScrollsWithTheCursor) {
+  // A folder from the configuration may be longer than its field; it is
+  // kept whole, but never printed past the field.
+  const std::string k = sj("漢");
+  const std::string text = "ABCDEF" + k + "GH";  // 10 bytes in a 6-byte field
+  struct Step {
+    int rights;         // RIGHT presses before the look
+    const char* shown;  // the field and the two columns after it
+    int cursor;         // cursor column from the field's start
+  } steps[] = {
+      {0, "ABCDEF##", 0},
+      {5, "ABCDEF##", 5},
+      {6, "CDEF漢##", 4},  // the kanji under the cursor is shown whole
+      {7, "DEF漢G##", 5},
+      {9, "F漢GH ##", 5},  // after the last character
+  };
+  for (const Step& st : steps) {
+    std::string script;
+    for (int i = 0; i < st.rights; ++i) script += "RIGHT ";
+    Rig rig(script + "RETURN");
+    rig.screen().print_at(kRow, kCol, "########");
+    std::string shown_text;
+    int cursor = -1;
+    rig.keys.on_key = [&](const std::string& key) {
+      if (key[0] != '\r') return;
+      shown_text = rig.text(kRow, kCol, 8);
+      cursor = rig.screen().cursor_col() - kCol;
+    };
+    std::string edited = text;
+    edit_field(*rig.platform, kCol, kRow, 6, edited);
+    EXPECT_EQ(shown_text, sj(st.shown)) << st.rights;
+    EXPECT_EQ(cursor, st.cursor) << st.rights;
+    EXPECT_EQ(edited, text) << "the whole text is kept";
+  }
+}
+
 TEST(CharacterOperations, CountPositionsAndSlices) {
   const std::string k = sj("漢"), j = sj("字");
   const std::string s = "a" + k + "b" + j;  // a 漢 b 字: 4 characters, 6 bytes

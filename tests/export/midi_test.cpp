@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/score.h"
-#include "export/midi.h"
+#include "formats/midi.h"
 #include "files/tables.h"
 #include "platform/sjis.h"
 #include "smf_reader.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/score.h"
-#include "files/SAVELOAD.h"
+#include "formats/scorefile.h"
 #include "files/tables.h"
 #include "support/scratch.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/score.h"
-#include "files/SAVELOAD.h"
+#include "formats/scorefile.h"
 
 namespace {
 

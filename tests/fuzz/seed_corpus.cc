@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/score.h"
-#include "files/SAVELOAD.h"
+#include "formats/scorefile.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

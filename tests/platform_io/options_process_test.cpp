@@ -68,7 +68,6 @@ TEST(Options, BadOptionsAreRefused) {
       {"--shift", "3"},
       {"--export-wav", "a", "b", "--export-midi", "c", "d"},
       {"--headless=yes"},
-      {"--help"},
   };
   for (const auto& args : bad) EXPECT_FALSE(parse(args)) << args[0];
 }

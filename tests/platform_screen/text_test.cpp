@@ -263,6 +263,25 @@ TEST(Font, EveryKindOfCharacterHasAGlyph) {
   }
 }
 
+TEST(Font, TheWaveDashIsAWaveAcrossTheMiddleOfItsCell) {
+  // 0x8160 of the dialogs' ranges ("1～300"): the CP932 mapping would give it
+  // the small raised tilde of the full-width forms.
+  const uint8_t* g = pf::wide_glyph(0x81, 0x60);
+  ASSERT_NE(g, nullptr);
+  int top = 16, bottom = -1, leftmost = 16, rightmost = -1;
+  for (int r = 0; r < 16; ++r) {
+    const unsigned v = static_cast<unsigned>(g[2 * r] << 8 | g[2 * r + 1]);
+    for (int x = 0; x < 16; ++x)
+      if (v & (0x8000u >> x)) {
+        top = std::min(top, r), bottom = std::max(bottom, r);
+        leftmost = std::min(leftmost, x), rightmost = std::max(rightmost, x);
+      }
+  }
+  EXPECT_GE(top, 5) << "not raised";
+  EXPECT_LE(bottom, 10);
+  EXPECT_GE(rightmost - leftmost, 9) << "as wide as a dash";
+}
+
 TEST(Font, Byte236IsANeutralMarkUnlikeTheOtherAccidentalSigns) {
   const uint8_t* mark = pf::narrow_glyph(236);
   int bits = 0;

@@ -41,8 +41,10 @@ struct ProgramRun {
         "--headless --keys keys.txt --snap-dir . --sound-log sound.log"
         " --time '2024-01-01 12:00:00' test.cfg 2> stderr.txt",
         dir);
+    // Note previews have lines of their own; the runs' lines are read here.
     std::istringstream in(read_bytes(dir / "sound.log"));
-    for (std::string line; std::getline(in, line);) sound_log.push_back(line);
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" PREVIEW ") == std::string::npos) sound_log.push_back(line);
   }
 
   std::vector<std::string> rows(const std::string& snap) const {

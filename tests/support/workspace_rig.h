@@ -33,6 +33,9 @@ class BeepCounter : public pf::Sound {
   void stop() override {
     if (inner) inner->stop();
   }
+  void preview(std::string_view mml, int64_t length_us) override {
+    if (inner) inner->preview(mml, length_us);
+  }
   pf::Sound* inner;
   int beeps = 0;
 };

@@ -76,6 +76,23 @@ uint32_t decode_cp932(iconv_t cd, const std::string& bytes) {
   return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
 }
 
+// Codes whose glyph follows the machine's JIS character set rather than the
+// CP932 mapping, which gives them a look-alike of another shape: the wave
+// dash of the dialogs' ranges would otherwise be a small raised tilde.
+struct MachineGlyph {
+  int code;
+  uint32_t cp;
+};
+constexpr MachineGlyph kMachineGlyphs[] = {
+    {0x8160, 0x301C},  // WAVE DASH, not FULLWIDTH TILDE
+};
+
+uint32_t machine_character(int code, uint32_t cp932) {
+  for (const MachineGlyph& g : kMachineGlyphs)
+    if (g.code == code) return g.cp;
+  return cp932;
+}
+
 bool is_lead(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool is_trail(int b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
@@ -117,7 +134,7 @@ int main(int argc, char** argv) {
       int slot = 0;
       if (is_trail(trail)) {
         std::string code{static_cast<char>(lead), static_cast<char>(trail)};
-        uint32_t cp = decode_cp932(cd, code);
+        uint32_t cp = machine_character(lead << 8 | trail, decode_cp932(cd, code));
         auto it = cp ? glyphs.find(cp) : glyphs.end();
         if (it != glyphs.end()) {
           std::vector<uint8_t> cell(32, 0);

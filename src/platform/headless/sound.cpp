@@ -35,6 +35,13 @@ void LoggedSound::play(std::string_view mml) {
   w_.recording.play(mml);
 }
 
+// A line of its own kind, so that the lines of a playback run read the
+// same whether or not notes were previewed before it.
+void LoggedSound::preview(std::string_view mml, int64_t length_us) {
+  log("PREVIEW \"" + std::string(mml) + "\"");
+  w_.recording.preview(mml, SoundTime::micros(length_us));
+}
+
 void LoggedSound::finish() {
   if (finished_) return;
   finished_ = true;

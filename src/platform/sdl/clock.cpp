@@ -4,10 +4,21 @@
 
 namespace pf::sdl {
 
-SdlClock::SdlClock(SdlPlatform& p, std::optional<std::tm> fixed) : WallClock(fixed), p_(p) {}
+SdlClock::SdlClock(SdlPlatform& p, std::optional<std::tm> fixed)
+    : WallClock(fixed), p_(p), fixed_(fixed.has_value()) {}
 
 long long SdlClock::seconds_run() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_).count();
+}
+
+std::chrono::milliseconds SdlClock::until_next_second() const {
+  using namespace std::chrono;
+  // A fixed moment runs on by the machine's own seconds from its start,
+  // the host's time by the host's seconds.
+  const long long ms = fixed_ ? duration_cast<milliseconds>(steady_clock::now() - start_).count()
+                              : duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  // One millisecond past the turn, so that the look after the wait sees it.
+  return milliseconds(1000 - ms % 1000 + 1);
 }
 
 void SdlClock::wait_until(std::chrono::steady_clock::time_point end, bool key_ends) {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "core/score.h"
-#include "export/outputfile.h"
 #include "platform/sound_recording.h"
 
 namespace zef {
@@ -25,8 +25,12 @@ constexpr int64_t kWavPieceSamples = 4 * 48000;
 // returning false stops the writing.
 using WavProgress = std::function<bool(int64_t done, int64_t total)>;
 
+// Takes the bytes of the WAV file a piece at a time; false when they could
+// not be written.
+using ByteSink = std::function<bool(std::string_view bytes)>;
+
 // Writes the recording as a WAV file (header, then the samples in
 // little-endian order). False when a write failed or progress said stop.
-bool write_wav_pieces(const pf::SoundRecording& rec, OutputFile& out, const WavProgress& progress);
+bool write_wav_pieces(const pf::SoundRecording& rec, const ByteSink& out, const WavProgress& progress);
 
 }  // namespace zef

@@ -1,4 +1,4 @@
-#include "export/wav.h"
+#include "formats/wav.h"
 
 #include <algorithm>
 #include <bit>
@@ -25,9 +25,9 @@ void record_test_play(const Score& score, int last_bar, int play_shift, pf::Soun
   }
 }
 
-bool write_wav_pieces(const pf::SoundRecording& rec, OutputFile& out, const WavProgress& progress) {
+bool write_wav_pieces(const pf::SoundRecording& rec, const ByteSink& out, const WavProgress& progress) {
   const int64_t total = rec.total_samples();
-  if (!out.write(pf::wav_header(total))) return false;
+  if (!out(pf::wav_header(total))) return false;
   std::vector<int16_t> samples(static_cast<size_t>(kWavPieceSamples));
   std::string bytes;
   for (int64_t at = 0; at < total; at += kWavPieceSamples) {
@@ -35,7 +35,7 @@ bool write_wav_pieces(const pf::SoundRecording& rec, OutputFile& out, const WavP
     rec.render(at, n, samples.data());
     bool written;
     if constexpr (std::endian::native == std::endian::little) {
-      written = out.write({reinterpret_cast<const char*>(samples.data()), static_cast<size_t>(2 * n)});
+      written = out({reinterpret_cast<const char*>(samples.data()), static_cast<size_t>(2 * n)});
     } else {
       bytes.resize(static_cast<size_t>(2 * n));
       for (int64_t i = 0; i < n; ++i) {  // the file is little-endian whatever the host
@@ -43,7 +43,7 @@ bool write_wav_pieces(const pf::SoundRecording& rec, OutputFile& out, const WavP
         bytes[static_cast<size_t>(2 * i)] = static_cast<char>(v & 0xFF);
         bytes[static_cast<size_t>(2 * i + 1)] = static_cast<char>(v >> 8);
       }
-      written = out.write(bytes);
+      written = out(bytes);
     }
     if (!written) return false;
     if (progress && !progress(at + n, total)) return false;

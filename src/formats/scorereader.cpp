@@ -5,15 +5,15 @@
 #include <algorithm>
 
 #include "core/fieldtext.h"
-#include "files/SAVELOAD.h"
-#include "files/checkedreader.h"
+#include "formats/scorefile.h"
+#include "formats/checkedreader.h"
 
 namespace zef {
 
 namespace {
 
 constexpr int kEndOfText = 26;
-constexpr size_t kCommentWidth = 70;
+constexpr size_t kCommentWidth = kCommentBytes;
 constexpr std::string_view kFormatMark = ";#@BPCMDT";
 constexpr std::string_view kCurrentBarMark = ";X%ZEF_jq";
 constexpr std::string_view kBarEndMark = ";  -";
