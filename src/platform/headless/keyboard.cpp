@@ -52,6 +52,7 @@ std::string ScriptKeyboard::read() {
   if (!typed_.empty()) {
     std::string k = typed_.front();
     typed_.pop_front();
+    note_key_taken();
     return k;
   }
   auto due = next_due();
@@ -67,6 +68,7 @@ std::string ScriptKeyboard::read() {
       return "";
     }
   }
+  note_key_taken();
   return k;
 }
 
