@@ -32,7 +32,7 @@ bool prepare(const std::string& in_path, const std::string& out_path, ExportInpu
   }
   if (in.truncated)
     std::fprintf(stderr, "zef_jq: %s: more than 300 bars; the first 300 are exported\n", in_path.c_str());
-  if (same_file(pf::host_path(in_path), out_path)) {
+  if (pf::same_file(pf::host_path(in_path), out_path)) {
     fail(out_path, "is the score file itself; choose another output name");
     return false;
   }

@@ -205,6 +205,12 @@ bool rename_file(std::string_view from, std::string_view to) {
   return std::rename(a.c_str(), b.c_str()) == 0;
 }
 
+bool same_file(const std::string& host_a, const std::string& host_b) {
+  struct stat a {}, b {};
+  if (::stat(host_a.c_str(), &a) != 0 || ::stat(host_b.c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 std::string current_directory() {
   char buf[PATH_MAX];
   if (!::getcwd(buf, sizeof buf)) return ".";

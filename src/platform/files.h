@@ -23,6 +23,8 @@ bool dir_exists(std::string_view dos_name);
 bool delete_file(std::string_view dos_name);
 bool rename_file(std::string_view from, std::string_view to);
 std::string current_directory();
+// True when two host paths name the same existing file.
+bool same_file(const std::string& host_a, const std::string& host_b);
 // Names (without directory) of the files matching a pattern such as
 // "songs\*.MDC", sorted as the directory lists them (by name).
 std::vector<std::string> list_files(std::string_view dos_pattern);

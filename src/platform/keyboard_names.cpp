@@ -42,6 +42,12 @@ std::optional<std::string> named_key(std::string_view name) {
     if (n.code < 0) return std::string(1, static_cast<char>(-n.code));
     return key::special(n.code);
   }
+  // CTRL+A .. CTRL+Z give the bytes 1 .. 26, as the machine's CTRL key does
+  // (so CTRL+H is BS, CTRL+I is TAB and CTRL+M is RETURN).
+  constexpr std::string_view kCtrl = "CTRL+";
+  if (name.size() == kCtrl.size() + 1 && same_name(name.substr(0, kCtrl.size()), kCtrl) &&
+      std::isalpha(static_cast<unsigned char>(name.back())))
+    return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name.back())) - 'A' + 1));
   return std::nullopt;
 }
 

@@ -73,6 +73,10 @@ class Clock {
   virtual void pause(double seconds) = 0;
   // A short fixed delay (the fade-in step of the title).
   virtual void delay_ms(int ms) = 0;
+  // Milliseconds of real time from some fixed moment, never going back: the
+  // host's steady clock on every machine, the headless one included (its
+  // sound time says nothing about how long a run really takes).
+  virtual int64_t steady_ms();
 };
 
 // Runs an outside program and waits for it. argv[0] is looked up on PATH;
@@ -99,6 +103,13 @@ struct Platform {
   // Blocks (calling idle) until a key arrives; convenience for dialogs that
   // do not run the clock while they wait.
   std::string wait_key();
+
+  // The window's title (Shift-JIS); the headless machine only keeps it.
+  virtual void set_title(const std::string& title) { title_ = title; }
+  const std::string& title() const { return title_; }
+
+ private:
+  std::string title_;
 };
 
 // How the program ends from anywhere: thrown, caught in main, which writes

@@ -8,6 +8,7 @@
 //   Delete       -> DEL (83)             F1..F10   -> f.1..f.10 (59..68)
 //   Shift+F1..F5 -> SHIFT+f.1..f.5 (84..88)
 //   Return, Esc, Tab, Backspace -> CHR(13), CHR(27), CHR(9), CHR(8)
+//   Ctrl+A..Ctrl+Z -> CHR(1)..CHR(26), as the machine's CTRL key gives them
 #include <algorithm>
 #include <cstring>
 
@@ -42,6 +43,8 @@ std::optional<std::string> key_for(SDL_Keycode sym, Uint16 mod) {
     if (!shift) return key::special(key::kF1 + n);
     if (n < 5) return key::special(key::kShiftF1 + n);
   }
+  if (ctrl && !(mod & KMOD_ALT) && sym >= SDLK_a && sym <= SDLK_z)
+    return std::string(1, static_cast<char>(sym - SDLK_a + 1));
   return std::nullopt;
 }
 

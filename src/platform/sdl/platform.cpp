@@ -18,6 +18,7 @@
 
 #include "platform/close_request.h"
 #include "platform/sdl/sdl.h"
+#include "platform/sjis.h"
 
 namespace pf::sdl {
 
@@ -126,6 +127,11 @@ SdlPlatform::SdlPlatform(const Options& opt)
   clock = &clock_;
   process = &process_;
   present(true);
+}
+
+void SdlPlatform::set_title(const std::string& title) {
+  Platform::set_title(title);
+  SDL_SetWindowTitle(window_, to_utf8(title).c_str());
 }
 
 SdlPlatform::~SdlPlatform() {

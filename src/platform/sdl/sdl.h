@@ -129,6 +129,7 @@ class SdlPlatform : public Platform {
   explicit SdlPlatform(const Options& opt);
   ~SdlPlatform() override;
   void idle() override;
+  void set_title(const std::string& title) override;
 
   // Presents the screen when it changed, then handles pending events,
   // waiting up to timeout_ms for the first one, and presents again.
