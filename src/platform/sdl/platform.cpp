@@ -147,8 +147,26 @@ SdlPlatform::~SdlPlatform() {
 }
 
 void SdlPlatform::toggle_fullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (window_is_managed(window_)) {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else if (!windowed_place_) {
+    // Nobody answers a full-screen request: the window itself covers the
+    // display, and goes back to where it was.
+    SDL_Rect place;
+    SDL_GetWindowPosition(window_, &place.x, &place.y);
+    SDL_GetWindowSize(window_, &place.w, &place.h);
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) return;
+    windowed_place_ = place;
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+  } else {
+    SDL_SetWindowSize(window_, windowed_place_->w, windowed_place_->h);
+    SDL_SetWindowPosition(window_, windowed_place_->x, windowed_place_->y);
+    windowed_place_.reset();
+  }
+  surface_ = nullptr;  // the next present takes the surface of the new size
   dirty_ = true;
 }
 

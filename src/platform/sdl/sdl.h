@@ -45,6 +45,10 @@ Composition composition_of(const char* utf8, int cursor_chars);
 // Alt+Enter and F11 switch between the window and the full screen.
 bool is_fullscreen_toggle(SDL_Keycode sym, Uint16 mod);
 
+// False when no window manager looks after the window, so that a full-screen
+// request would go unanswered (window_manager.cpp).
+bool window_is_managed(SDL_Window* window);
+
 class SdlPlatform;
 
 class SdlKeyboard : public Keyboard {
@@ -83,6 +87,12 @@ class SdlSound : public Sound {
   void beep() override;
   void play(std::string_view mml) override;
   void stop() override;
+  void preview(std::string_view mml, int64_t length_us) override;
+  // A key came: the preview fades out at once.
+  void cut_preview();
+  // When the device took the first sample of the latest preview (steady
+  // clock), or nullopt while it has not: what the latency bench measures.
+  std::optional<std::chrono::steady_clock::time_point> preview_heard_at();
   // Closes the device after a few seconds without sound.
   void rest_device();
 
@@ -104,6 +114,10 @@ class SdlSound : public Sound {
   size_t music_pos_ = 0;
   std::vector<int16_t> beep_;
   size_t beep_pos_ = 0;
+  std::vector<int16_t> preview_;
+  size_t preview_pos_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> preview_heard_;
+  std::chrono::steady_clock::time_point last_preview_{};
   // Silent mode: what the device would still be playing.
   std::chrono::steady_clock::time_point silent_base_;
   int64_t silent_pushed_ = 0;
@@ -155,9 +169,12 @@ class SdlPlatform : public Platform {
   // loop reads and idles by turns, and one look per pass is enough.
   void pump_if_stale();
   SdlKeyboard& keyboard() { return keyboard_; }
+  SdlSound& audio() { return sound_; }
   // The candidate window's place: beside text cell (row, column), in the
   // window's own coordinates, however the picture is scaled.
   void set_text_spot(int row, int column);
+  // For the backend's tests, which look at the real window.
+  SDL_Window* window() const { return window_; }
 
  private:
   void handle(const SDL_Event& e);
@@ -180,6 +197,9 @@ class SdlPlatform : public Platform {
     ~Session();
   } session_;
   SDL_Window* window_ = nullptr;
+  // Where the window was before it was made to cover the display by hand
+  // (only without a window manager).
+  std::optional<SDL_Rect> windowed_place_;
   SDL_Surface* surface_ = nullptr;  // the window's own, valid until a resize
   Placement placement_{1, 0, 0};
   std::vector<uint32_t> frame_;  // what the window surface shows
