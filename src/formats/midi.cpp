@@ -41,7 +41,9 @@ std::string meta(int type, const std::string& data) {
   return e + data;
 }
 
-std::string track_chunk(std::vector<Event> events) {
+// The track ends at `end` (or its last event, if later), so that a player
+// and a reader see the score's full length, rests at its end included.
+std::string track_chunk(std::vector<Event> events, long end) {
   std::stable_sort(events.begin(), events.end(),
                    [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
   std::string body;
@@ -51,7 +53,7 @@ std::string track_chunk(std::vector<Event> events) {
     body += e.bytes;
     now = e.tick;
   }
-  put_vlq(body, 0);
+  put_vlq(body, static_cast<uint32_t>(std::max(0L, end - now)));
   body += meta(0x2F, "");
   std::string chunk = "MTrk";
   put_be(chunk, static_cast<uint32_t>(body.size()), 4);
@@ -173,10 +175,10 @@ std::string score_to_midi(const Score& score, const FileTables& tables, int last
   put_be(out, 3, 2);  // tempo track + two melody tracks
   put_be(out, kTicksPerQuarter, 2);
   conductor.insert(conductor.begin(), {0, 0, meta(0x03, "zef_jq")});
-  out += track_chunk(conductor);
+  out += track_chunk(conductor, tick);
   for (int t = 0; t < kTracks; ++t) {
     melody[t].insert(melody[t].begin(), {0, 0, meta(0x03, t == 0 ? "Track 1" : "Track 2")});
-    out += track_chunk(melody[t]);
+    out += track_chunk(melody[t], tick);
   }
   return out;
 }
