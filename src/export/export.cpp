@@ -77,7 +77,7 @@ int export_wav(const pf::Options& opt) {
     TerminalProgress bar(stderr, "zef_jq: " + out_path,
                          ::isatty(STDERR_FILENO) == 1 && rec.total_samples() > kLongScoreSamples);
     // A close request (SIGINT, SIGTERM, SIGHUP) is honoured between pieces
-    // so that the temporary file goes with it.
+    // so that the unfinished file goes with it.
     bool interrupted = false;
     write_wav_pieces(rec, [&](std::string_view bytes) { return out.write(bytes); }, [&](int64_t done, int64_t total) {
       if (pf::close_requested()) {
@@ -88,7 +88,8 @@ int export_wav(const pf::Options& opt) {
       return true;
     });
     bar.end_line();
-    return interrupted ? "interrupted; nothing written" : "";
+    if (!interrupted) return "";
+    return out.writes_through() ? "interrupted; the output holds only a part" : "interrupted; nothing written";
   });
 }
 
