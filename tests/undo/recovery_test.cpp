@@ -235,12 +235,17 @@ TEST(RecoveryKeeper, WritesAtOnceWhenWaitingAndWithinASecondOtherwise) {
   keeper.arm(false, *e.ws);
   e.ws->recovery = &keeper;
   const fs::path file = e.dir / "tmp" / "ZEF_JQ.RCV";
-  auto current = [&] { return read_bytes(file) == zef::recovery_score_bytes(*e.ws); };
+  auto current = [&] {
+    keeper.settle();
+    return read_bytes(file) == zef::recovery_score_bytes(*e.ws);
+  };
 
   keeper.keep(*e.ws, true);
+  keeper.settle();
   EXPECT_FALSE(fs::exists(file)) << "nothing unsaved, nothing written";
 
   e.press("4");  // keys keep coming: the change may wait
+  keeper.settle();
   EXPECT_FALSE(fs::exists(file));
   keeper.keep(*e.ws, true);  // the program waits for a key: written at once
   EXPECT_TRUE(current());
@@ -269,6 +274,7 @@ TEST(RecoveryKeeper, WritesAtOnceWhenWaitingAndWithinASecondOtherwise) {
   // Back to the saved state: the files go.
   for (int i = 0; i < 3; ++i) e.press(kUndo);
   EXPECT_EQ(e.ed.modified, 0);
+  keeper.settle();
   EXPECT_FALSE(fs::exists(file));
   EXPECT_FALSE(fs::exists(e.dir / "tmp" / "ZEF_JQ.RCN"));
 }
