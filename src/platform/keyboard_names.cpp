@@ -12,7 +12,7 @@ struct Named {
   int code;  // special key code, or -(the single character)
 };
 
-constexpr std::array<Named, 33> kNamed{{
+constexpr std::array<Named, 34> kNamed{{
     {"RETURN", -key::kReturn}, {"ESC", -key::kEsc},       {"TAB", -key::kTab},
     {"BS", -key::kBackSpace},  {"SPACE", -' '},           {"DEL", key::kDel},
     {"UP", key::kUp},          {"DOWN", key::kDown},      {"LEFT", key::kLeft},
@@ -24,6 +24,8 @@ constexpr std::array<Named, 33> kNamed{{
     {"F10", key::kF1 + 9},     {"SHIFT+F1", key::kShiftF1 + 0}, {"SHIFT+F2", key::kShiftF1 + 1},
     {"SHIFT+F3", key::kShiftF1 + 2}, {"SHIFT+F4", key::kShiftF1 + 3}, {"SHIFT+F5", key::kShiftF1 + 4},
     // Spellings people reach for first.
+    // Not a key of the machine: a typed character it cannot hold.
+    {"NOSJIS", key::kNoShiftJis},
     {"ENTER", -key::kReturn},  {"BLANK", -' '},           {"BACKSPACE", -key::kBackSpace},
 }};
 

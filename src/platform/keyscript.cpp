@@ -50,6 +50,36 @@ bool safe_snap_name(std::string_view n) {
   return true;
 }
 
+// The body of the quoted text that opens at text[i] (escapes resolved);
+// i ends past the closing quote. `start` is where the token began.
+std::string quoted_text(std::string_view text, size_t start, size_t& i, int line) {
+  std::string body;
+  ++i;
+  bool closed = false;
+  while (i < text.size() && text[i] != '\n') {
+    char d = text[i];
+    if (d == '"') {
+      closed = true;
+      ++i;
+      break;
+    }
+    if (d == '\\') {
+      if (i + 1 >= text.size() || (text[i + 1] != '"' && text[i + 1] != '\\'))
+        fail(line, text.substr(start, i + 2 - start), "unknown escape (only \\\" and \\\\)");
+      body += text[i + 1];
+      i += 2;
+      continue;
+    }
+    body += d;
+    ++i;
+  }
+  std::string_view token = text.substr(start, i - start);
+  if (!closed) fail(line, token, "text without its closing quote");
+  if (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '#')
+    fail(line, text.substr(start, i + 1 - start), "unknown token");
+  return body;
+}
+
 }  // namespace
 
 std::vector<ScriptStep> parse_key_script(std::string_view text) {
@@ -73,32 +103,21 @@ std::vector<ScriptStep> parse_key_script(std::string_view text) {
       continue;
     }
     const size_t start = i;
-    if (c == '"') {
-      std::string body;
-      ++i;
-      bool closed = false;
-      while (i < text.size() && text[i] != '\n') {
-        char d = text[i];
-        if (d == '"') {
-          closed = true;
-          ++i;
-          break;
-        }
-        if (d == '\\') {
-          if (i + 1 >= text.size() || (text[i + 1] != '"' && text[i + 1] != '\\'))
-            fail(line, text.substr(start, i + 2 - start), "unknown escape (only \\\" and \\\\)");
-          body += text[i + 1];
-          i += 2;
-          continue;
-        }
-        body += d;
-        ++i;
+    const bool compose = text.substr(i).starts_with("ime:\"");
+    if (c == '"' || compose) {
+      if (compose) i += 4;
+      std::string body = quoted_text(text, start, i, line);
+      if (!compose) {
+        type_text(body, line, text.substr(start, i - start), out, wait);
+        continue;
       }
-      std::string_view token = text.substr(start, i - start);
-      if (!closed) fail(line, token, "text without its closing quote");
-      if (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '#')
-        fail(line, text.substr(start, i + 1 - start), "unknown token");
-      type_text(body, line, token, out, wait);
+      std::vector<ScriptStep> typed;
+      int64_t no_wait = 0;
+      type_text(body, line, text.substr(start, i - start), typed, no_wait);
+      std::string sjis;
+      for (const ScriptStep& t : typed) sjis += t.key;
+      out.push_back({ScriptStep::Kind::Compose, sjis, wait, "", line});
+      wait = 0;
       continue;
     }
     while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '#') ++i;

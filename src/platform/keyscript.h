@@ -7,6 +7,10 @@
 //               the previous key was taken
 //   snap:NAME   a snapshot once every key before it has been taken and
 //               the program next asks for a key
+//   ime:"text"  an input method's composition under way (the cursor at its
+//               end), shown by a text field that has text input on;
+//               ime:"" ends it. The committed text is typed as usual.
+//   NOSJIS      a character that Shift-JIS cannot hold
 //   # ...       a comment to the end of the line
 //
 // Tokens are separated by blanks or line ends. The text is UTF-8; typed
@@ -22,10 +26,10 @@
 namespace pf {
 
 struct ScriptStep {
-  enum class Kind { Key, Snap };
+  enum class Kind { Key, Snap, Compose };
   Kind kind = Kind::Key;
-  std::string key;       // Key: the key string
-  int64_t wait_ms = 0;   // Key: delay after the previous key was taken
+  std::string key;       // Key: the key string; Compose: the text (Shift-JIS)
+  int64_t wait_ms = 0;   // Key, Compose: delay after the previous key was taken
   std::string snap;      // Snap: the snapshot name
   int line = 0;          // where it was written
 };

@@ -17,4 +17,16 @@ std::string Platform::wait_key() {
   }
 }
 
+std::string Platform::wait_text_key(Composition& shown) {
+  for (;;) {
+    std::string k = keys->read();
+    if (!k.empty()) return k;
+    if (Composition now = keys->composition(); now != shown) {
+      shown = std::move(now);
+      return "";
+    }
+    idle();
+  }
+}
+
 }  // namespace pf

@@ -27,11 +27,27 @@ namespace pf::sdl {
 // Backspace), or nullopt.
 std::optional<std::string> key_for(SDL_Keycode sym, Uint16 mod);
 // Typed text (UTF-8, as an input method delivers it) as key strings: one
-// per character, in Shift-JIS; characters without a Shift-JIS form and
-// control characters are dropped.
+// per character, in Shift-JIS; a character without a Shift-JIS form gives
+// the key kNoShiftJis, control characters are dropped.
 std::vector<std::string> text_keys(const char* utf8);
+// The character a key press types while text input is off (outside text
+// fields, where the keys are note keys and menu letters): letters, digits,
+// signs and the keypad, shifted as the keyboard layout prints them (the
+// Japanese layout, or else the US one); nullopt for other keys.
+enum class Layout { Us, Japanese };
+std::optional<std::string> typed_key_for(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod,
+                                         Layout layout);
+// The layout of the keyboard in use, told by the key right of "P".
+Layout keyboard_layout();
+// An input method's composition text (UTF-8) and its cursor (in
+// characters) as Shift-JIS text and byte offset.
+Composition composition_of(const char* utf8, int cursor_chars);
 // Alt+Enter and F11 switch between the window and the full screen.
 bool is_fullscreen_toggle(SDL_Keycode sym, Uint16 mod);
+
+// False when no window manager looks after the window, so that a full-screen
+// request would go unanswered (window_manager.cpp).
+bool window_is_managed(SDL_Window* window);
 
 class SdlPlatform;
 
@@ -42,8 +58,12 @@ class SdlKeyboard : public Keyboard {
   bool key_waiting() override;
   void arm_traps(bool on) override;
   std::optional<Trap> take_trap() override;
+  void text_input(bool on) override;
+  void text_spot(int row, int column) override;
+  Composition composition() override;
 
   void on_key(const std::string& k);
+  void on_composition(Composition c) { composition_ = std::move(c); }
   bool trap_pending() const { return trap_.has_value(); }
 
  private:
@@ -52,6 +72,7 @@ class SdlKeyboard : public Keyboard {
   std::deque<std::string> queue_;
   bool armed_ = false;
   std::optional<Trap> trap_;
+  Composition composition_;
 };
 
 // Music and beep through the sound device, or paced silently by the clock
@@ -138,6 +159,9 @@ class SdlPlatform : public Platform {
   // loop reads and idles by turns, and one look per pass is enough.
   void pump_if_stale();
   SdlKeyboard& keyboard() { return keyboard_; }
+  // The candidate window's place: beside text cell (row, column), in the
+  // window's own coordinates, however the picture is scaled.
+  void set_text_spot(int row, int column);
 
  private:
   void handle(const SDL_Event& e);
@@ -160,6 +184,9 @@ class SdlPlatform : public Platform {
     ~Session();
   } session_;
   SDL_Window* window_ = nullptr;
+  // Where the window was before it was made to cover the display by hand
+  // (only without a window manager).
+  std::optional<SDL_Rect> windowed_place_;
   SDL_Surface* surface_ = nullptr;  // the window's own, valid until a resize
   Placement placement_{1, 0, 0};
   std::vector<uint32_t> frame_;  // what the window surface shows
@@ -170,6 +197,8 @@ class SdlPlatform : public Platform {
   bool redraw_all_ = true;   // the surface holds nothing of the picture yet
   std::FILE* present_log_ = nullptr;  // ZEF_JQ_PRESENT_LOG
   bool drop_keys_ = false;  // while an outside program runs
+  Layout layout_ = Layout::Us;
+  std::optional<std::pair<int, int>> text_spot_;
   std::chrono::steady_clock::time_point last_pump_{};
   SdlKeyboard keyboard_;
   SdlSound sound_;
