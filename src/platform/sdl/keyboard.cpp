@@ -156,6 +156,8 @@ Composition composition_of(const char* utf8, int cursor_chars) {
 }
 
 void SdlKeyboard::on_key(const std::string& k) {
+  // A note preview lasts until the next key.
+  p_.audio().cut_preview();
   if (armed_) {
     if (auto t = trap_of(k)) {
       trap_ = *t;

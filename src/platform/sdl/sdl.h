@@ -87,6 +87,12 @@ class SdlSound : public Sound {
   void beep() override;
   void play(std::string_view mml) override;
   void stop() override;
+  void preview(std::string_view mml, int64_t length_us) override;
+  // A key came: the preview fades out at once.
+  void cut_preview();
+  // When the device took the first sample of the latest preview (steady
+  // clock), or nullopt while it has not: what the latency bench measures.
+  std::optional<std::chrono::steady_clock::time_point> preview_heard_at();
   // Closes the device after a few seconds without sound.
   void rest_device();
 
@@ -108,6 +114,10 @@ class SdlSound : public Sound {
   size_t music_pos_ = 0;
   std::vector<int16_t> beep_;
   size_t beep_pos_ = 0;
+  std::vector<int16_t> preview_;
+  size_t preview_pos_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> preview_heard_;
+  std::chrono::steady_clock::time_point last_preview_{};
   // Silent mode: what the device would still be playing.
   std::chrono::steady_clock::time_point silent_base_;
   int64_t silent_pushed_ = 0;
@@ -159,9 +169,12 @@ class SdlPlatform : public Platform {
   // loop reads and idles by turns, and one look per pass is enough.
   void pump_if_stale();
   SdlKeyboard& keyboard() { return keyboard_; }
+  SdlSound& audio() { return sound_; }
   // The candidate window's place: beside text cell (row, column), in the
   // window's own coordinates, however the picture is scaled.
   void set_text_spot(int row, int column);
+  // For the backend's tests, which look at the real window.
+  SDL_Window* window() const { return window_; }
 
  private:
   void handle(const SDL_Event& e);
