@@ -173,6 +173,8 @@ class SdlPlatform : public Platform {
   // The candidate window's place: beside text cell (row, column), in the
   // window's own coordinates, however the picture is scaled.
   void set_text_spot(int row, int column);
+  // For the backend's tests, which look at the real window.
+  SDL_Window* window() const { return window_; }
 
  private:
   void handle(const SDL_Event& e);
