@@ -15,6 +15,7 @@
 #include "files/SAVELOAD.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
+#include "platform/threads.h"
 
 namespace zef {
 
@@ -136,8 +137,11 @@ class RecoveryKeeper::Writer {
     bool write_name = false;
   };
 
-  Writer() : thread_([this] { run(); }) {}
+  Writer() {
+    if constexpr (pf::kThreads) thread_ = std::thread([this] { run(); });
+  }
   ~Writer() {
+    if (!thread_.joinable()) return;
     {
       std::lock_guard<std::mutex> lock(m_);
       stop_ = true;
@@ -146,6 +150,10 @@ class RecoveryKeeper::Writer {
     thread_.join();
   }
   void post(Job job) {
+    if (!thread_.joinable()) {
+      carry_out(job);  // no thread of its own: done at once
+      return;
+    }
     {
       std::lock_guard<std::mutex> lock(m_);
       // A name file left unwritten by the job replaced must still be written.
@@ -158,6 +166,7 @@ class RecoveryKeeper::Writer {
     cv_.notify_all();
   }
   void settle() {
+    if (!thread_.joinable()) return;
     std::unique_lock<std::mutex> lock(m_);
     cv_.wait(lock, [this] { return !next_ && !busy_; });
   }
