@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
   // ---- export modes: no window, no editor ----
   if (!opt->export_wav_in.empty()) return zef::export_wav(*opt);
   if (!opt->export_midi_in.empty()) return zef::export_midi(*opt);
+  if (!opt->export_kar_in.empty()) return zef::export_kar(*opt);
+  if (!opt->export_lrc_in.empty()) return zef::export_lrc(*opt);
+  if (!opt->export_ultrastar_in.empty()) return zef::export_ultrastar(*opt);
+  if (!opt->import_midi_in.empty()) return zef::import_midi_file(*opt);
 
   std::unique_ptr<pf::Platform> machine;
   try {

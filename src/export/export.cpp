@@ -8,10 +8,15 @@
 #include "export/outputfile.h"
 #include "export/progress.h"
 #include "export/scoreinput.h"
+#include "formats/karaoke.h"
+#include "formats/lrc.h"
 #include "formats/midi.h"
+#include "formats/songtime.h"
+#include "formats/ultrastar.h"
 #include "formats/wav.h"
 #include "platform/close_request.h"
 #include "platform/files.h"
+#include "platform/sjis.h"
 
 namespace zef {
 
@@ -67,7 +72,7 @@ int export_wav(const pf::Options& opt) {
     TerminalProgress bar(stderr, "zef_jq: " + out_path,
                          ::isatty(STDERR_FILENO) == 1 && rec.total_samples() > kLongScoreSamples);
     // A close request (SIGINT, SIGTERM, SIGHUP) is honoured between pieces
-    // so that the temporary file goes with it.
+    // so that the unfinished file goes with it.
     bool interrupted = false;
     write_wav_pieces(rec, [&](std::string_view bytes) { return out.write(bytes); }, [&](int64_t done, int64_t total) {
       if (pf::close_requested()) {
@@ -78,13 +83,39 @@ int export_wav(const pf::Options& opt) {
       return true;
     });
     bar.end_line();
-    return interrupted ? "interrupted; nothing written" : "";
+    if (!interrupted) return "";
+    return out.writes_through() ? "interrupted; the output holds only a part" : "interrupted; nothing written";
   });
 }
 
 int export_midi(const pf::Options& opt) {
   return run_export(opt.export_midi_in, opt.export_midi_out, [&](const ExportInput& in, OutputFile& out) {
     out.write(score_to_midi(in.score, in.tables, in.last_bar, opt.export_shift));
+    return std::string();
+  });
+}
+
+int export_kar(const pf::Options& opt) {
+  return run_export(opt.export_kar_in, opt.export_kar_out, [&](const ExportInput& in, OutputFile& out) {
+    const std::string title = pf::sj(score_name_of(opt.export_kar_in));
+    out.write(score_to_kar(in.score, in.tables, in.last_bar, opt.export_shift, title));
+    return std::string();
+  });
+}
+
+int export_lrc(const pf::Options& opt) {
+  return run_export(opt.export_lrc_in, opt.export_lrc_out, [&](const ExportInput& in, OutputFile& out) {
+    out.write(score_to_lrc(in.score, in.tables, in.last_bar, score_name_of(opt.export_lrc_in)));
+    return std::string();
+  });
+}
+
+int export_ultrastar(const pf::Options& opt) {
+  return run_export(opt.export_ultrastar_in, opt.export_ultrastar_out, [&](const ExportInput& in, OutputFile& out) {
+    // The song's sound is the WAV export of the same name beside the file.
+    const UltraStarTags tags{score_name_of(opt.export_ultrastar_in), composer_of(in.tables),
+                             score_name_of(opt.export_ultrastar_out) + ".wav"};
+    out.write(score_to_ultrastar(in.score, in.tables, in.last_bar, opt.export_shift, tags));
     return std::string();
   });
 }

@@ -15,6 +15,8 @@
 #include "dialogs/yesno.h"
 #include "display/GAMEN.h"
 #include "files/SAVELOAD.h"
+#include "files/midiload.h"
+#include "formats/midiimport.h"
 #include "lineedit/INPUT.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
@@ -171,6 +173,7 @@ class LoadDialog {
   Step list_step();
   Step shift_step();
   void load();
+  void import_midi();
   void leave();
 
   Workspace& ws_;
@@ -353,6 +356,10 @@ void LoadDialog::load() {
   path_from_pattern();
   s_.colour(6);
   s_.print_at(22, 48, blanks(25));
+  if (is_midi_file_name(chosen_)) {
+    import_midi();
+    return;
+  }
   auto& header = ws_.tables.header;
   header[2] = shift_;
   header[1] = chosen_;
@@ -368,6 +375,18 @@ void LoadDialog::load() {
     s_.colour(6);
     s_.print_at(22, 14, result.message);
   }
+}
+
+// A MIDI or karaoke file chosen in the list is imported: the score takes
+// its octaves as the import made them, so the file octave shift is not
+// negated, and what could not be kept is shown at the foot.
+void LoadDialog::import_midi() {
+  const std::string message =
+      import_midi_score(ws_, ws_.cfg.datapath + chosen_, chosen_, value_of(shift_));
+  blank_all_entries();
+  file_dialog_common_end(ws_);
+  s_.colour(6);
+  s_.print_at(22, 14, message);
 }
 
 void LoadDialog::leave() {
