@@ -3,7 +3,8 @@
 # UBSan) and runs each over a seed corpus: the score reader for about a
 # minute over writer-made score files and the reader's fixtures, the
 # configuration readers and the key-script parser for half a minute each
-# over the program's own files. Fails on any crash, leak, timeout (1 s per
+# over the program's own files, the MIDI import for half the score reader's
+# time (tests/fuzz/midi_import_fuzz.sh). Fails on any crash, leak, timeout (1 s per
 # input) or out-of-memory (2 GB).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,6 +46,9 @@ corpus="$build/fuzz-corpus-keys"
 rm -rf "$corpus" && mkdir -p "$corpus"
 printf '"4" ESC snap:menu wait:2000 ESC # a comment\nCTRL+Z "\\"" SHIFT+F5\n' > "$corpus/tokens.keys"
 run keyscript_fuzz "$corpus" keyscript.dict "$short_seconds" 8192
+
+echo "--- MIDI import"
+tests/fuzz/midi_import_fuzz.sh "$build" "$(( (seconds + 1) / 2 ))" || failed+=(midi_import_fuzz)
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "fuzzing found faults in: ${failed[*]} (inputs in $build/)"
