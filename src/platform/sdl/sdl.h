@@ -33,6 +33,10 @@ std::vector<std::string> text_keys(const char* utf8);
 // Alt+Enter and F11 switch between the window and the full screen.
 bool is_fullscreen_toggle(SDL_Keycode sym, Uint16 mod);
 
+// The window machine; make_sdl's work, whether the backend is linked in
+// or loaded as a module.
+std::unique_ptr<Platform> open_window(const Options& opt);
+
 class SdlPlatform;
 
 class SdlKeyboard : public Keyboard {
