@@ -135,8 +135,14 @@ Duel duel(const std::vector<std::string>& ours, const std::vector<std::string>& 
     d.failed = true;
     return d;
   }
+  // Each run starts with nothing left to write back: the system would
+  // otherwise make the next program pay for the last one's 60 MB.
+  const auto clean_run = [](const std::vector<std::string>& args) {
+    ::sync();
+    return timed_run(args);
+  };
   for (int i = 0; i < runs && !d.failed; ++i) {
-    const double a = timed_run(ours), b = timed_run(theirs);
+    const double a = clean_run(ours), b = clean_run(theirs);
     d.failed = a <= 0 || b <= 0;
     d.ours.push_back(a);
     d.theirs.push_back(b);
