@@ -2,9 +2,7 @@
 // program's state, start-up, and the three ways the program ends.
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "core/startup.h"
@@ -12,27 +10,16 @@
 #include "export/export.h"
 #include "files/errors.h"
 #include "platform/backend.h"
+#include "platform/keyscript.h"
 #include "platform/sjis.h"
 
 namespace {
 
-bool read_whole_file(const std::string& name, std::string& out) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return false;
-  out = text.str();
-  return true;
-}
-
 std::unique_ptr<pf::Platform> make_platform(const pf::Options& opt) {
   if (!opt.headless) return pf::make_sdl(opt);
-  std::string script;
-  if (!opt.keys_file.empty() && !read_whole_file(opt.keys_file, script)) {
-    std::fprintf(stderr, "zef_jq: cannot read the key script %s\n", opt.keys_file.c_str());
-    return nullptr;
-  }
+  // A key script that cannot be used ends the run before it starts, as a
+  // bad token in it does (main reports the KeyScriptError, exit 2).
+  const std::string script = opt.keys_file.empty() ? "" : pf::read_key_script(opt.keys_file);
   return pf::make_headless(opt, script);
 }
 
@@ -91,6 +78,10 @@ int main(int argc, char** argv) {
   // ---- export modes: no window, no editor ----
   if (!opt->export_wav_in.empty()) return zef::export_wav(*opt);
   if (!opt->export_midi_in.empty()) return zef::export_midi(*opt);
+  if (!opt->export_kar_in.empty()) return zef::export_kar(*opt);
+  if (!opt->export_lrc_in.empty()) return zef::export_lrc(*opt);
+  if (!opt->export_ultrastar_in.empty()) return zef::export_ultrastar(*opt);
+  if (!opt->import_midi_in.empty()) return zef::import_midi_file(*opt);
 
   std::unique_ptr<pf::Platform> machine;
   try {

@@ -2,6 +2,7 @@
 #include "barops/bardialog.h"
 #include "barops/barops.h"
 #include "core/navigation.h"
+#include "core/undo.h"
 #include "dialogs/yesno.h"
 #include "display/GAMEN.h"
 #include "platform/sjis.h"
@@ -108,6 +109,7 @@ void clear_delete_dialog(Workspace& ws, RemoveKind kind) {
 void delete_all_dialog(Workspace& ws) {
   pf::Screen& s = ws.screen();
   s.colour(6);
+  if (ws.ed.modified == 1) s.print_at(21, 42, unsaved_changes_warning());
   s.print_at(22, 42, pf::sj("● 全削除してよろしいですか (Y/N) "));
   s.colour(7);
   if (yes_no_prompt(ws.pf) == "Y")

@@ -11,6 +11,7 @@
 #include "core/navigation.h"
 #include "core/noteentry.h"
 #include "core/score.h"
+#include "core/undo.h"
 #include "display/GAMEN.h"
 #include "help/DISPHELP.h"
 #include "playback/follow.h"
@@ -225,6 +226,10 @@ void cursor_left(Editor& e) {
   }
 }
 
+// ---- undo and redo ----
+void undo(Editor& e) { undo_step(e.ws); }
+void redo(Editor& e) { redo_step(e.ws); }
+
 // ---- menu and help ----
 void open_menu(Editor& e) { main_menu(e.ws); }
 
@@ -277,7 +282,17 @@ const KeyRow kKeyTable[] = {
     {"Pp", {}, play_here},
     {"r", {}, loop_to_return_bar},
     {"R", {}, loop_test_range},
+    {"\x1a", {}, undo},  // CTRL+Z
+    {"\x19", {}, redo},  // CTRL+Y
 };
+
+// The kind of step a key makes: the note keys enter or delete notes; what
+// any other key changes (the empty bars made by moving on past the last
+// bar) is no step of its own, and the menu records its commands itself.
+uint8_t step_of_key(const KeyRow& row, const std::string& k) {
+  if (row.act != enter_notes) return 0;
+  return k == " " || key::code_of(k) == key::kDel ? kNoteDeletionStep : kNoteEntryStep;
+}
 
 bool row_names(const KeyRow& row, const std::string& k) {
   const int code = key::code_of(k);
@@ -308,9 +323,11 @@ void draw_cursor_and_status(Workspace& ws) {
 
 void act_on_key(Workspace& ws, const std::string& k, HelpPosition& help) {
   Editor e{ws, ws.ed, help, k};
+  const int bar_before = ws.ed.current_bar;
   for (const KeyRow& row : kKeyTable) {
     if (row_names(row, k)) {
       row.act(e);
+      end_of_step(ws, step_of_key(row, k), bar_before);
       return;
     }
   }

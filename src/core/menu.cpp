@@ -9,6 +9,8 @@
 #include "core/startup.h"
 #include "core/commands.h"
 #include "core/navigation.h"
+#include "core/undo.h"
+#include "files/recovery.h"
 #include "display/GAMEN.h"
 
 namespace zef {
@@ -155,8 +157,13 @@ void main_menu(Workspace& ws) {
     }
     show_heading(s, menu_item(chosen).label);
     ws.ed.cancel = 0;
+    // A command may run for long (test play, the outside editor): the
+    // recovery file holds everything done before it first.
+    if (ws.recovery) ws.recovery->keep(ws, true);
+    const int bar_before = ws.ed.current_bar;
     action.command(ws);
     if (action.sets_modified) ws.ed.modified = 1;
+    end_of_step(ws, static_cast<uint8_t>(chosen), bar_before);
     switch (action.close) {
       case Close::Restore:
         close_by_restoring();

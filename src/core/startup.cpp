@@ -6,8 +6,11 @@
 
 #include "core/SETUP.h"
 #include "core/ZEF_JQ.h"
+#include "core/history.h"
+#include "core/undo.h"
 #include "display/GAMEN.h"
 #include "files/errors.h"
+#include "files/recovery.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
 #include "playback/preview.h"
@@ -121,7 +124,10 @@ void show_title(Workspace& ws) {
   }
 
   for (int i = 0; i < kTitleStrips; ++i) {
-    std::optional<std::string> bytes = pf::read_file(title_file_name(ws.cfg, i));
+    // The header's 16-bit length field can describe no more than this, so
+    // a bigger file is read no further.
+    constexpr size_t kMostImageFileBytes = 7 + 0xFFFF;
+    std::optional<std::string> bytes = pf::read_file(title_file_name(ws.cfg, i), kMostImageFileBytes);
     if (!bytes) throw RunTimeError{kErrAccessDenied, kErrAtTitlePicture};
     load_title_strip(*bytes, buffer);
     s.put(0, 100 * i, buffer);
@@ -164,6 +170,31 @@ void start_up(Workspace& ws) {
   initialise_bar(ws.score, 2, ws.ed.beats, ws.ed.current_tempo);
 
   draw_first_bar_page(ws);
+
+  // The undo history, the recovery file's keeper and the keyboard that
+  // gives the keeper its turns live as long as the editing loop.
+  History history;
+  RecoveryKeeper keeper;
+  KeepingKeyboard keys(ws, ws.pf.keys);
+  struct Unhook {
+    Workspace& ws;
+    pf::Keyboard* keys;
+    ~Unhook() {
+      ws.pf.keys = keys;
+      ws.history = nullptr;
+      ws.recovery = nullptr;
+    }
+  } unhook{ws, ws.pf.keys};
+
+  const RecoveryOffer offer = offer_recovery(ws);
+  history.start(ws.score, ws.tables, ws.ed, offer != RecoveryOffer::Restored);
+  ws.history = &history;
+  if (offer != RecoveryOffer::Stuck) {
+    keeper.arm(offer == RecoveryOffer::Restored, ws);
+    ws.recovery = &keeper;
+    ws.pf.keys = &keys;
+  }
+  show_window_title(ws);
   editing_loop(ws);
 }
 

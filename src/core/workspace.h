@@ -9,6 +9,9 @@
 
 namespace zef {
 
+class History;
+class RecoveryKeeper;
+
 struct Workspace {
   pf::Platform& pf;
   Score& score;
@@ -16,6 +19,10 @@ struct Workspace {
   PitchNames& pitch;
   Config& cfg;
   FileTables& tables;
+  // The undo history and the recovery file's keeper; start-up makes them,
+  // and a workspace without them simply has no undo and no recovery file.
+  History* history = nullptr;
+  RecoveryKeeper* recovery = nullptr;
 
   pf::Screen& screen() { return pf.screen; }
   void beep() { pf.sound->beep(); }

@@ -6,7 +6,9 @@
 
 #include "core/SETUP.h"
 #include "core/commands.h"
+#include "core/undo.h"
 #include "files/filedialog.h"
+#include "files/recovery.h"
 #include "platform/sjis.h"
 
 namespace zef {
@@ -33,6 +35,7 @@ bool may_end(Workspace& ws) {
   s.colour(6);
   blank_rows(s);
   ws.beep();
+  s.print_at(kNoticeRow, kLeftCol, unsaved_changes_warning());
   s.print_at(kChoiceRow, kLeftCol, pf::sj("● 終了していいですか (Y/N)"));
   for (;;) {
     std::string k = ws.pf.wait_key();
@@ -45,6 +48,9 @@ bool may_end(Workspace& ws) {
 }  // namespace
 
 void end_program(Workspace& ws, const std::vector<std::string>& lines) {
+  // Ended by the user's own choice: the score was saved, or its changes
+  // were given up on purpose, so there is nothing left to recover.
+  discard_recovery(ws.cfg);
   pf::Screen& s = ws.screen();
   s.show_cursor(false);
   s.colour(7);

@@ -8,10 +8,15 @@
 #include "export/outputfile.h"
 #include "export/progress.h"
 #include "export/scoreinput.h"
+#include "formats/karaoke.h"
+#include "formats/lrc.h"
 #include "formats/midi.h"
+#include "formats/songtime.h"
+#include "formats/ultrastar.h"
 #include "formats/wav.h"
 #include "platform/close_request.h"
 #include "platform/files.h"
+#include "platform/sjis.h"
 
 namespace zef {
 
@@ -32,7 +37,7 @@ bool prepare(const std::string& in_path, const std::string& out_path, ExportInpu
   }
   if (in.truncated)
     std::fprintf(stderr, "zef_jq: %s: more than 300 bars; the first 300 are exported\n", in_path.c_str());
-  if (same_file(pf::host_path(in_path), out_path)) {
+  if (pf::same_file(pf::host_path(in_path), out_path)) {
     fail(out_path, "is the score file itself; choose another output name");
     return false;
   }
@@ -85,6 +90,31 @@ int export_wav(const pf::Options& opt) {
 int export_midi(const pf::Options& opt) {
   return run_export(opt.export_midi_in, opt.export_midi_out, [&](const ExportInput& in, OutputFile& out) {
     out.write(score_to_midi(in.score, in.tables, in.last_bar, opt.export_shift));
+    return std::string();
+  });
+}
+
+int export_kar(const pf::Options& opt) {
+  return run_export(opt.export_kar_in, opt.export_kar_out, [&](const ExportInput& in, OutputFile& out) {
+    const std::string title = pf::sj(score_name_of(opt.export_kar_in));
+    out.write(score_to_kar(in.score, in.tables, in.last_bar, opt.export_shift, title));
+    return std::string();
+  });
+}
+
+int export_lrc(const pf::Options& opt) {
+  return run_export(opt.export_lrc_in, opt.export_lrc_out, [&](const ExportInput& in, OutputFile& out) {
+    out.write(score_to_lrc(in.score, in.tables, in.last_bar, score_name_of(opt.export_lrc_in)));
+    return std::string();
+  });
+}
+
+int export_ultrastar(const pf::Options& opt) {
+  return run_export(opt.export_ultrastar_in, opt.export_ultrastar_out, [&](const ExportInput& in, OutputFile& out) {
+    // The song's sound is the WAV export of the same name beside the file.
+    const UltraStarTags tags{score_name_of(opt.export_ultrastar_in), composer_of(in.tables),
+                             score_name_of(opt.export_ultrastar_out) + ".wav"};
+    out.write(score_to_ultrastar(in.score, in.tables, in.last_bar, opt.export_shift, tags));
     return std::string();
   });
 }

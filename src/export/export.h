@@ -16,4 +16,18 @@ int export_wav(const pf::Options& opt);
 // zef_jq --export-midi SONG.MDC OUT.mid [--shift N]; the same statuses.
 int export_midi(const pf::Options& opt);
 
+// zef_jq --export-kar SONG.MDC OUT.kar [--shift N]: the MIDI file with its
+// karaoke text track; --export-lrc SONG.MDC OUT.lrc: timed lyrics;
+// --export-ultrastar SONG.MDC OUT.txt [--shift N]: an UltraStar song file.
+// The same statuses as the other exports.
+int export_kar(const pf::Options& opt);
+int export_lrc(const pf::Options& opt);
+int export_ultrastar(const pf::Options& opt);
+
+// zef_jq --import-midi IN.mid OUT.MDC [--tracks A,B] [--shift N]: 0 written
+// (with a line on standard error saying what was lost), 1 a file that
+// cannot be read or imported, or an output that cannot be written (no
+// output file is then made or changed).
+int import_midi_file(const pf::Options& opt);
+
 }  // namespace zef

@@ -97,11 +97,14 @@ class SaveDisplay : public SaveWatcher {
     if (!c2.empty()) fields_.cell(2, c2);
   }
   void octave_edge() override { ws_.beep(); }
+  void text_cut() override { cut_ = true; }
+  bool cut() const { return cut_; }
 
  private:
   Workspace& ws_;
   ProgressBar bar_;
   RunningFields fields_;
+  bool cut_ = false;
 };
 
 class LoadDisplay : public LoadWatcher {
@@ -136,15 +139,44 @@ class LoadDisplay : public LoadWatcher {
 
 // ---- saving ----
 
-void save_failed(Workspace& ws) {
+// What the message field says when a write failed: the failure as the
+// user can act on it, for the score file and for its backup. "Path not
+// found" is kept for the one failure it describes.
+struct FailureTexts {
+  pf::WriteFailure failure;
+  const char* save;
+  const char* backup;
+};
+constexpr FailureTexts kFailureTexts[] = {
+    {pf::WriteFailure::DiskFull, "● ﾃﾞｨｽｸが一杯です", "● ﾊﾞｯｸｱｯﾌﾟ失敗 ﾃﾞｨｽｸが一杯です"},
+    {pf::WriteFailure::NoPermission, "● 書き込み禁止です", "● ﾊﾞｯｸｱｯﾌﾟ失敗 書き込み禁止です"},
+    {pf::WriteFailure::PathNotFound, "● パスが見つかりません", "● ﾊﾞｯｸｱｯﾌﾟを作れません"},
+    {pf::WriteFailure::NotRegularFile, "● ﾌｧｲﾙではありません", "● ﾊﾞｯｸｱｯﾌﾟを作れません"},
+    {pf::WriteFailure::IoError, "● 書き込めませんでした", "● ﾊﾞｯｸｱｯﾌﾟを作れません"},
+};
+
+const FailureTexts& texts_of(pf::WriteFailure failure) {
+  for (const FailureTexts& t : kFailureTexts)
+    if (t.failure == failure) return t;
+  return kFailureTexts[std::size(kFailureTexts) - 1];
+}
+
+// The failure shown in the message field until a key is pressed.
+void save_failed(Workspace& ws, const std::string& message) {
   pf::Screen& s = ws.screen();
   ws.beep();
   erase_progress(s);
   s.colour(6);
-  s.print_at(22, 47, pf::sj("● パスが見つかりません"));
+  s.print_at(22, 47, message);
   s.print_at(21, 67, std::string(9, ' '));
   ws.pf.wait_key();
   s.print_at(22, 48, std::string(31, ' '));
+}
+
+// A save whose long texts had to be cut says so in place of the plain
+// completion message.
+std::string saved_message(bool cut) {
+  return cut ? pf::sj("● 長い行を切って保存しました") : pf::sj("● 保存完了しました");
 }
 
 // ---- loading ----
@@ -194,18 +226,13 @@ bool save_score(Workspace& ws) {
   s.print_at(21, 67, pf::sj("● 保存中"));
   draw_progress_frame(s);
 
-  std::string name = ws.tables.header[8] + ws.tables.header[1];
-  pf::LineWriter out;
-  if (!out.open(name)) {
-    save_failed(ws);
-    return false;
-  }
+  const std::string name = ws.tables.header[8] + ws.tables.header[1];
   SaveDisplay display(ws);
   ScoreText text{ws.score, ws.tables, ws.ed.last_bar, ws.ed.current_bar,
                  value_of(ws.tables.header[2])};
-  out.raw(score_file_bytes(text, &display));
-  if (!out.close()) {
-    save_failed(ws);
+  const std::string bytes = score_file_bytes(text, &display);
+  if (const pf::WriteResult r = pf::write_file(name, bytes); !r) {
+    save_failed(ws, pf::sj(texts_of(r.failure).save));
     return false;
   }
 
@@ -214,7 +241,18 @@ bool save_score(Workspace& ws) {
   erase_progress(s);
   s.colour(6);
   s.show_cursor(false);
-  s.print_at(22, 47, pf::sj("● 保存完了しました"));
+  s.print_at(22, 47, saved_message(display.cut()));
+  return true;
+}
+
+bool keep_backup(Workspace& ws, const std::string& file, const std::string& backup) {
+  const std::string from = pf::host_path(file), to = pf::host_path(backup);
+  // Saving over the backup itself: the file being replaced is the backup.
+  if (pf::same_file(from, to)) return true;
+  if (const pf::WriteResult r = pf::copy_host_file(from, to); !r) {
+    save_failed(ws, pf::sj(texts_of(r.failure).backup));
+    return false;
+  }
   return true;
 }
 

@@ -19,11 +19,20 @@ namespace zef {
 
 // Writes the score to header entry 8 + header entry 1 with the file octave
 // shift of header entry 2, showing the progress bar and the running bar,
-// slot and cell display. On success shows "● 保存完了しました" and returns
-// true; the caller then clears the modified flag. On failure (no such
-// directory, a full or write-protected disk) shows "● パスが見つかりません",
-// waits for a key and returns false; the score is untouched either way.
+// slot and cell display. On success shows "● 保存完了しました" (or, when a
+// text too long for the file was cut, that it was cut) and returns true;
+// the caller then clears the modified flag. On failure shows why ("● ﾃﾞｨｽｸが
+// 一杯です", "● 書き込み禁止です", "● パスが見つかりません" ...), waits for a
+// key and returns false. The file under that name then holds what it held
+// before, complete: the new file only replaces it once it is whole on disk.
 bool save_score(Workspace& ws);
+
+// Before a score file is saved over: copies the old file `file` to the
+// backup `backup` (DOS names), whole or not at all, without moving or
+// changing the old file. Saving over the backup's own name keeps no
+// backup. On failure shows why, waits for a key and returns false; the
+// save must then not go on, so the last good backup is never lost.
+bool keep_backup(Workspace& ws, const std::string& file, const std::string& backup);
 
 struct LoadResult {
   LoadOutcome outcome = LoadOutcome::NotScore;

@@ -48,13 +48,6 @@ void overwrite_first(std::string& line, std::string_view placeholder, const std:
   line.replace(at, n, value, 0, n);
 }
 
-// Editors of the DOS world end a text file with byte 26; what stands after
-// it is no part of the text, and the byte itself is no line.
-std::string_view text_of_file(const std::string& bytes) {
-  std::string_view text = bytes;
-  return text.substr(0, text.find('\x1a'));
-}
-
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -70,9 +63,13 @@ void read_configuration(Config& cfg) {
   std::string name{trim_left(cfg.command_line)};
   if (name.empty()) name = "ZEF_JQ.CFG";
   if (!pf::file_exists(name)) throw RunTimeError{kErrFileNotFound, kErrAtMainConfig};
-  std::optional<std::string> text = pf::read_file(name);
-  if (!text) throw RunTimeError{kErrAccessDenied, kErrAtMainConfig};
+  pf::LineReader in;
+  if (!in.open(name)) throw RunTimeError{kErrAccessDenied, kErrAtMainConfig};
+  read_configuration_lines(cfg, in);
+  if (in.failed()) throw RunTimeError{kErrAccessDenied, kErrAtMainConfigLine};
+}
 
+void read_configuration_lines(Config& cfg, pf::LineReader& in) {
   struct Slot {
     std::string_view key;
     std::string Config::*value;
@@ -83,7 +80,8 @@ void read_configuration(Config& cfg) {
       {"TEMPPATH", &Config::temppath}, {"HELPFILE", &Config::helpfile},
       {"ZEFTITLE", &Config::zeftitle},
   };
-  for (const std::string& raw : pf::split_lines(text_of_file(*text))) {
+  while (!in.eof()) {
+    const std::string raw = in.next_line();
     std::string_view line = trim(raw);
     if (line.empty()) continue;
     KeyValue kv = split_at_equals(line, kErrAtMainConfigLine);
@@ -102,10 +100,15 @@ void read_colours(Config& cfg) {
   cfg.tr1color = "&HDF";
   cfg.tr2color = "&HF0";
   if (!pf::file_exists(name)) return;
-  std::optional<std::string> text = pf::read_file(name);
-  if (!text) throw RunTimeError{kErrAccessDenied, kErrAtColourFile};
+  pf::LineReader in;
+  if (!in.open(name)) throw RunTimeError{kErrAccessDenied, kErrAtColourFile};
+  read_colour_lines(cfg, in);
+  if (in.failed()) throw RunTimeError{kErrAccessDenied, kErrAtColourFile};
+}
 
-  for (const std::string& line : pf::split_lines(text_of_file(*text))) {
+void read_colour_lines(Config& cfg, pf::LineReader& in) {
+  while (!in.eof()) {
+    const std::string line = in.next_line();
     // Items end at a comma as well as at the end of the line.
     std::string_view rest = line;
     for (;;) {
@@ -126,16 +129,18 @@ void read_colours(Config& cfg) {
 
 void read_header_template(FileTables& tables, const Config& cfg, pf::Clock& clock) {
   // A missing or short template leaves the comment lines as they are.
-  std::optional<std::string> text = pf::read_file(cfg.systpath + "ZEF_JQ.FMT");
-  if (!text) return;
-  std::vector<std::string> lines = pf::split_lines(text_of_file(*text));
-  const std::string date = clock.date();
-  const std::string time = clock.time_of_day();
-  for (size_t i = 0; i < 5 && i < lines.size(); ++i) {
-    std::string line = lines[i];
+  pf::LineReader in;
+  if (!in.open(cfg.systpath + "ZEF_JQ.FMT")) return;
+  read_template_lines(tables, in, clock.date(), clock.time_of_day());
+}
+
+void read_template_lines(FileTables& tables, pf::LineReader& in, const std::string& date,
+                         const std::string& time) {
+  for (int entry = 3; entry <= 7 && !in.eof(); ++entry) {
+    std::string line = in.next_line();
     overwrite_first(line, "DDDD-DD-DD", date);
     overwrite_first(line, "TT:TT:TT", time);
-    tables.header[3 + i] = line;
+    tables.header[entry] = line;
   }
 }
 

@@ -10,10 +10,13 @@
 #include "core/fieldtext.h"
 #include "core/commands.h"
 #include "core/navigation.h"
+#include "core/undo.h"
 #include "dialogs/quit.h"
 #include "dialogs/yesno.h"
 #include "display/GAMEN.h"
 #include "files/SAVELOAD.h"
+#include "files/midiload.h"
+#include "formats/midiimport.h"
 #include "lineedit/INPUT.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
@@ -108,13 +111,10 @@ SaveAttempt try_to_save(Workspace& ws, int& field) {
     s.print_at(22, 47, blanks(31));
     return SaveAttempt::Refused;
   }
-  if (exists) {
-    // The file being replaced becomes the one backup; saving over the
-    // backup's own name deletes it first, so then no backup remains.
-    const std::string backup = header[8] + kBackupName;
-    if (pf::file_exists(backup)) pf::delete_file(backup);
-    if (pf::file_exists(file)) pf::rename_file(file, backup);
-  }
+  // The file being replaced is copied to the one backup first; it stays
+  // where it is until the new file replaces it whole, so there is always
+  // one good copy. No backup, no save: the user hears why.
+  if (exists && !keep_backup(ws, file, header[8] + kBackupName)) return SaveAttempt::Failed;
   return save_score(ws) ? SaveAttempt::Saved : SaveAttempt::Failed;
 }
 
@@ -173,6 +173,7 @@ class LoadDialog {
   Step list_step();
   Step shift_step();
   void load();
+  void import_midi();
   void leave();
 
   Workspace& ws_;
@@ -325,9 +326,23 @@ LoadDialog::Step LoadDialog::shift_step() {
         ws_.beep();
         return Step::List;
       }
+      // Unsaved changes are said to go while the question stands, in the
+      // place of the running display's captions, which come back before
+      // anything runs there.
+      const bool warn = ws_.ed.modified == 1;
+      if (warn) {
+        s_.colour(6);
+        s_.print_at(22, 14, fit_columns(unsaved_changes_warning(), 33));
+      }
       s_.colour(6);
       s_.print_at(22, 48, pf::sj("● 読込みいいですか (Y/N)"));
-      if (yes_no_prompt(ws_.pf) == "Y") {
+      const bool yes = yes_no_prompt(ws_.pf) == "Y";
+      if (warn) {
+        s_.colour(2);
+        s_.print_at(22, 14, progress_captions());
+        s_.colour(6);
+      }
+      if (yes) {
         load();
         return Step::Done;
       }
@@ -341,6 +356,10 @@ void LoadDialog::load() {
   path_from_pattern();
   s_.colour(6);
   s_.print_at(22, 48, blanks(25));
+  if (is_midi_file_name(chosen_)) {
+    import_midi();
+    return;
+  }
   auto& header = ws_.tables.header;
   header[2] = shift_;
   header[1] = chosen_;
@@ -356,6 +375,18 @@ void LoadDialog::load() {
     s_.colour(6);
     s_.print_at(22, 14, result.message);
   }
+}
+
+// A MIDI or karaoke file chosen in the list is imported: the score takes
+// its octaves as the import made them, so the file octave shift is not
+// negated, and what could not be kept is shown at the foot.
+void LoadDialog::import_midi() {
+  const std::string message =
+      import_midi_score(ws_, ws_.cfg.datapath + chosen_, chosen_, value_of(shift_));
+  blank_all_entries();
+  file_dialog_common_end(ws_);
+  s_.colour(6);
+  s_.print_at(22, 14, message);
 }
 
 void LoadDialog::leave() {

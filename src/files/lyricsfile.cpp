@@ -7,8 +7,10 @@
 #include "core/navigation.h"
 #include "dialogs/yesno.h"
 #include "files/filedialog.h"
+#include "formats/lyricstext.h"
 #include "display/GAMEN.h"
 #include "lineedit/INPUT.h"
+#include "lyricedit/lyricedit.h"
 #include "core/fieldtext.h"
 #include "playback/lyrictiming.h"
 #include "platform/files.h"
@@ -176,6 +178,10 @@ static void ask_and_run_editor(Workspace& ws) {
 
   s.colour(0, 0);
   s.clear_text();
+  if (is_builtin_editor(ws.cfg.editprog)) {
+    edit_lyrics_file(ws.pf, file);
+    return;
+  }
   const std::vector<std::string> argv = editor_argv(ws.cfg.editprog, pf::host_path(file));
   const int status = argv.empty() ? -1 : ws.pf.process->run(argv);
   if (status == -1) {
@@ -202,6 +208,8 @@ void start_stamping(Workspace& ws, StampState& stamp, const std::string& file) {
   // A file that cannot be read now (it was there a moment ago) stamps as an
   // empty one.
   stamp.file_open = stamp.file.open(file);
+  const auto bytes = pf::read_file(file);
+  stamp.utf8 = bytes && detect_encoding(*bytes) == TextEncoding::Utf8;
   stamp.pending = next_lyric_line(stamp);
   stamp.index = 1;
   pf::Screen& s = ws.screen();

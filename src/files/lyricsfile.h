@@ -20,7 +20,8 @@ std::vector<std::string> editor_argv(const std::string& editprog, const std::str
 // has read the configuration afresh before it calls them).
 //
 // Lyrics editing: names the editor and the file, asks, and on "Y" clears
-// the screen and runs the editor until it ends. The menu rebuilds the
+// the screen and runs the editor until it ends: the built-in one when
+// EDITPROG is empty or "BUILTIN", else the outside program it names. The menu rebuilds the
 // screen afterwards.
 void lyrics_edit_dialog(Workspace& ws);
 

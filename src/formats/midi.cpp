@@ -48,7 +48,9 @@ bool before(const Event& a, const Event& b) { return a.tick != b.tick ? a.tick <
 // lyric lines, which follow the lyric table's order: those few are sorted
 // and merged in, so that building a track stays linear in its length.
 // Events at the same tick and order keep the order they were made in.
-std::string track_chunk(std::vector<Event> events, std::vector<Event> lyrics = {}) {
+// The track ends at `end` (or its last event, if later), so that a player
+// and a reader see the score's full length, rests at its end included.
+std::string track_chunk(std::vector<Event> events, long end, std::vector<Event> lyrics = {}) {
   if (!std::is_sorted(events.begin(), events.end(), before))
     std::stable_sort(events.begin(), events.end(), before);
   std::stable_sort(lyrics.begin(), lyrics.end(), before);
@@ -64,7 +66,7 @@ std::string track_chunk(std::vector<Event> events, std::vector<Event> lyrics = {
     body += e.bytes;
     now = e.tick;
   }
-  put_vlq(body, 0);
+  put_vlq(body, static_cast<uint32_t>(std::max(0L, end - now)));
   body += meta(0x2F, "");
   std::string chunk = "MTrk";
   put_be(chunk, static_cast<uint32_t>(body.size()), 4);
@@ -187,9 +189,9 @@ std::string score_to_midi(const Score& score, const FileTables& tables, int last
   put_be(out, 1, 2);  // format 1
   put_be(out, 3, 2);  // tempo track + two melody tracks
   put_be(out, kTicksPerQuarter, 2);
-  out += track_chunk(std::move(conductor));
-  out += track_chunk(std::move(melody[0]), std::move(lyrics));
-  out += track_chunk(std::move(melody[1]));
+  out += track_chunk(std::move(conductor), tick);
+  out += track_chunk(std::move(melody[0]), tick, std::move(lyrics));
+  out += track_chunk(std::move(melody[1]), tick);
   return out;
 }
 

@@ -52,6 +52,8 @@ class SaveWatcher {
                     const std::string& /*cell2*/) {}
   // A note whose shifted octave would leave 1..8 was written unshifted.
   virtual void octave_edge() {}
+  // A comment or lyric text longer than a score file holds was cut.
+  virtual void text_cut() {}
 };
 
 struct ScoreText {
@@ -124,5 +126,13 @@ FileImage read_score_bytes(std::string_view file, int file_octave_shift,
 // A score file larger than this cannot have come from a score of 300 bars
 // and 200 lyric lines; it is refused unread.
 constexpr size_t kMaxScoreFileBytes = 1 << 20;
+
+// What a score file holds of a text, so that the reader always gets back
+// what the writer wrote: the reader keeps 70 bytes of a comment line, and
+// a lyric text is held to a length at which 200 of them and the largest
+// score stay well inside kMaxScoreFileBytes. The writer cuts longer texts
+// (never inside a double-byte character) and tells its watcher.
+constexpr int kCommentBytes = 70;
+constexpr int kLyricTextBytes = 4096;
 
 }  // namespace zef

@@ -13,7 +13,7 @@ namespace zef {
 namespace {
 
 constexpr int kEndOfText = 26;
-constexpr size_t kCommentWidth = 70;
+constexpr size_t kCommentWidth = kCommentBytes;
 constexpr std::string_view kFormatMark = ";#@BPCMDT";
 constexpr std::string_view kCurrentBarMark = ";X%ZEF_jq";
 constexpr std::string_view kBarEndMark = ";  -";

@@ -88,7 +88,8 @@ Anchor anchor_of(const std::string& entry) {
 // Writes the lyric lines in table order as their anchors come up.
 class LyricFeed {
  public:
-  LyricFeed(const FileTables& t, std::string& out) : tables_(t), out_(out) {}
+  LyricFeed(const FileTables& t, std::string& out, SaveWatcher* watch)
+      : tables_(t), out_(out), watch_(watch) {}
 
   // Before the note byte at `count` of `bar`: every entry anchored there.
   // Several entries stamped at one moment all go out, one after another.
@@ -114,9 +115,13 @@ class LyricFeed {
   }
   void write_next() {
     const std::string& entry = tables_.lyrics[index_];
+    // The line holds the opening quote and the lyric text.
+    const std::string_view line = std::string_view(entry).substr(0, entry.size() - 5);
+    const std::string kept = first_bytes(line, 1 + kLyricTextBytes);
+    if (kept.size() < line.size() && watch_) watch_->text_cut();
     out_ += kCrLf;
     out_ += ';';
-    out_.append(entry, 0, entry.size() - 5);
+    out_ += kept;
     out_ += kCrLf;
     ++index_;
     if (index_ <= kLyricEntries) next_ = anchor_of(tables_.lyrics[index_]);
@@ -124,6 +129,7 @@ class LyricFeed {
 
   const FileTables& tables_;
   std::string& out_;
+  SaveWatcher* watch_;
   int index_ = 1;
   Anchor next_ = anchor_of(tables_.lyrics[1]);  // the anchor of the entry at index_
 };
@@ -177,8 +183,11 @@ std::string score_file_bytes(const ScoreText& in, SaveWatcher* watch) {
   out.reserve(static_cast<size_t>(in.last_bar) * 96 + 2048);
 
   for (int entry = 3; entry <= 7; ++entry) {
+    const std::string& comment = in.tables.header[entry];
+    const std::string kept = first_bytes(comment, kCommentBytes);
+    if (kept.size() < comment.size() && watch) watch->text_cut();
     out += ';';
-    out += in.tables.header[entry];
+    out += kept;
     out += kCrLf;
   }
   out += "; ";
@@ -189,7 +198,7 @@ std::string score_file_bytes(const ScoreText& in, SaveWatcher* watch) {
 
   std::string last_tempo, last_beat;
   char last_key = 0;
-  LyricFeed lyrics(in.tables, out);
+  LyricFeed lyrics(in.tables, out, watch);
   int last_bar = std::clamp(in.last_bar, 0, kMaxBar);
 
   for (int bar = 1; bar <= last_bar; ++bar) {

@@ -86,18 +86,24 @@ void show_page(pf::Screen& s, const std::vector<std::string>& lines, int first) 
 
 }  // namespace
 
-std::vector<std::string> help_lines(const std::string& text) {
-  // A help file written with a DOS editor ends with byte 26; that byte and
-  // anything after it are no part of the text (it would show as a stray
-  // character on the last page).
-  const std::string_view body = std::string_view(text).substr(0, text.find('\x1a'));
+std::vector<std::string> help_lines(pf::LineReader& in) {
+  // Reading stops at the last line that can be shown, so the size of the
+  // file does not matter. A help file written with a DOS editor ends with
+  // byte 26, which the reader takes as the end of the text (it would show
+  // as a stray character on the last page).
   std::vector<std::string> lines;
-  for (const std::string& line : pf::split_lines(body)) {
-    if (lines.size() >= static_cast<size_t>(kHelpMaxLines)) break;
+  while (lines.size() < static_cast<size_t>(kHelpMaxLines) && !in.eof()) {
+    std::string line = in.next_line();
     if (trimmed(line) == ":") break;
-    lines.push_back(line);
+    lines.push_back(std::move(line));
   }
   return lines;
+}
+
+std::vector<std::string> help_lines(std::string_view text) {
+  pf::LineReader in;
+  in.open_bytes(text);
+  return help_lines(in);
 }
 
 void show_help(pf::Platform& p, const std::string& path, HelpPosition& position) {
@@ -107,9 +113,8 @@ void show_help(pf::Platform& p, const std::string& path, HelpPosition& position)
   s.print_at(13, 4, blanks(6));  // over the time-signature label
   draw_frame(s, 6, 3, 23, 78, 7, 12);
 
-  std::optional<std::string> text;
-  if (!pf::first_file(path).empty()) text = pf::read_file(path);
-  if (!text) {
+  pf::LineReader in;
+  if (pf::first_file(path).empty() || !in.open(path)) {
     show_missing_file(p, path);
     return;
   }
@@ -118,7 +123,7 @@ void show_help(pf::Platform& p, const std::string& path, HelpPosition& position)
   s.colour(1);
   s.print_at(22, 17, pf::sj("● ↑↓:ﾍﾟｰｼﾞ変更 ● ESC:ﾍﾙﾌﾟ終了"));
 
-  const std::vector<std::string> lines = help_lines(*text);
+  const std::vector<std::string> lines = help_lines(in);
   const int n = static_cast<int>(lines.size());
   if (!position.opened) position.line = 1;
   position.opened = true;

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/workspace.h"
+#include "platform/files.h"
 
 namespace zef {
 
@@ -28,7 +30,9 @@ void help_viewer(Workspace& ws, HelpPosition& position);
 void show_help(pf::Platform& p, const std::string& path, HelpPosition& position);
 
 // The lines of a help text: at most 100, ending before a line that is ":"
-// once the blanks around it are taken away, or at a byte 26.
-std::vector<std::string> help_lines(const std::string& text);
+// once the blanks around it are taken away, or at a byte 26. Nothing past
+// the last of them is read.
+std::vector<std::string> help_lines(pf::LineReader& in);
+std::vector<std::string> help_lines(std::string_view text);
 
 }  // namespace zef

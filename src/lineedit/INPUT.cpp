@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/fieldtext.h"
 #include "platform/sjis.h"
 
 namespace zef {
@@ -32,6 +33,12 @@ size_t offset_of(const std::string& s, int n) {
 // current here; a black background would stay behind over the staff.
 constexpr int kFieldColour = 7;
 
+// An input method's text under way, shown in place at the cursor: black
+// on white, so that it stands apart from the field's own text until it is
+// typed. The field's text after the cursor moves right to make room, all
+// of it within the field.
+constexpr int kCompositionColour = 0, kCompositionBackground = 7;
+
 // The part of a text that its field shows: all of it when it fits; a text
 // longer than its field (a long folder from the configuration) shows the
 // field's width of it, scrolled so that the cursor stays inside, never
@@ -55,17 +62,32 @@ FieldView field_view(const std::string& text, int width, size_t cursor_at) {
   return v;
 }
 
-void show_field(pf::Screen& s, int column, int row, int width, const std::string& text,
-                int cursor) {
+void show_field(pf::Platform& p, int column, int row, int width, const std::string& text,
+                int cursor, const pf::Composition& composition) {
+  pf::Screen& s = p.screen;
   s.show_cursor(false);
   s.locate(row, column);
   s.colour(kFieldColour);
-  const int p = byte_pos(text, cursor);
-  const size_t cursor_at = p == 0 ? text.size() : static_cast<size_t>(p - 1);
+  const int pos = byte_pos(text, cursor);
+  const size_t cursor_at = pos == 0 ? text.size() : static_cast<size_t>(pos - 1);
   const FieldView view = field_view(text, width, cursor_at);
   int pad = width - static_cast<int>(view.shown.size());
   s.print(view.shown + std::string(std::max(pad, 0), ' '), true);
-  s.locate(row, column + static_cast<int>(cursor_at - view.from));
+  int cursor_column = column + static_cast<int>(cursor_at - view.from);
+  p.keys->text_spot(row, cursor_column);
+  const int room = column + width - cursor_column;
+  if (!composition.text.empty() && room > 0) {
+    const std::string shown = first_bytes(composition.text, room);
+    s.colour(kCompositionColour, kCompositionBackground);
+    s.print_at(row, cursor_column, shown);
+    s.colour(kFieldColour);
+    const std::string after = view.shown.substr(cursor_at - view.from);
+    s.print_at(row, cursor_column + static_cast<int>(shown.size()),
+               first_bytes(after, room - static_cast<int>(shown.size())));
+    cursor_column += std::min(composition.cursor, static_cast<int>(shown.size()));
+    cursor_column = std::min(cursor_column, column + width - 1);
+  }
+  s.locate(row, cursor_column);
   s.show_cursor(true);
 }
 
@@ -102,11 +124,14 @@ void insert_before(std::string& s, int n, const std::string& key) {
 }
 
 std::string edit_field(pf::Platform& p, int column, int row, int width, std::string& text) {
+  // Typing through an input method only while the field has the keyboard.
+  pf::TextInputScope typing(*p.keys);
+  pf::Composition composition = p.keys->composition();
   int cursor = 1;
   for (;;) {
-    show_field(p.screen, column, row, width, text, cursor);
-    std::string k = p.wait_key();
-    if (k.empty()) continue;
+    show_field(p, column, row, width, text, cursor, composition);
+    std::string k = p.wait_text_key(composition);
+    if (k.empty()) continue;  // the composition changed: show it
     switch (pf::key::code_of(k)) {
       case pf::key::kUp: return "U";
       case pf::key::kDown: return "D";
@@ -114,6 +139,7 @@ std::string edit_field(pf::Platform& p, int column, int row, int width, std::str
       case pf::key::kLeft: --cursor; break;
       case pf::key::kRight: cursor = std::min(cursor + 1, char_count(text) + 1); break;
       case pf::key::kDel: delete_char(text, cursor); break;
+      case pf::key::kNoShiftJis: p.sound->beep(); break;  // a field holds Shift-JIS only
       case -1:
         if (k[0] == pf::key::kReturn) return "C";
         if (k[0] == pf::key::kEsc) return "E";

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -23,6 +24,12 @@ struct Options {
   std::string export_wav_in, export_wav_out;
   std::string export_midi_in, export_midi_out;
   int export_shift = 0;
+  // Karaoke and lyric exports, and the MIDI import, also without a window.
+  std::string export_kar_in, export_kar_out;
+  std::string export_lrc_in, export_lrc_out;
+  std::string export_ultrastar_in, export_ultrastar_out;
+  std::string import_midi_in, import_midi_out;
+  std::vector<int> import_tracks;  // --tracks A,B; empty: the two busiest
   bool help = false;  // --help, -h: the usage is printed, nothing else runs
 };
 

@@ -98,32 +98,33 @@ std::vector<std::string> directory_names(const std::string& dir) {
   return names;
 }
 
-// * and ? over characters, letters compared without case.
-bool glob_match(const std::u32string& p, size_t pi, const std::u32string& s, size_t si) {
-  while (pi < p.size()) {
-    if (p[pi] == U'*') {
-      while (pi < p.size() && p[pi] == U'*') ++pi;
-      if (pi == p.size()) return true;
-      for (size_t k = si; k <= s.size(); ++k)
-        if (glob_match(p, pi, s, k)) return true;
+// * and ? over characters, letters compared without case. Two pointers: a
+// mismatch after a "*" takes the name up again one character further on
+// from where that "*" last started, and only the latest "*" is ever taken
+// back, since any earlier one could only cover less. So the work is
+// bounded by the product of the two lengths, never more, whatever the
+// stars (a file name is at most a few hundred bytes).
+bool glob_match(std::u32string_view p, std::u32string_view s) {
+  constexpr size_t kNoStar = std::u32string_view::npos;
+  size_t pi = 0, si = 0;
+  size_t star = kNoStar;  // the pattern position just after the latest "*"
+  size_t resume = 0;      // where the name is taken up again after it
+  while (si < s.size()) {
+    if (pi < p.size() && p[pi] == U'*') {
+      star = ++pi;
+      resume = si;
+    } else if (pi < p.size() && (p[pi] == U'?' || fold32(p[pi]) == fold32(s[si]))) {
+      ++pi;
+      ++si;
+    } else if (star != kNoStar) {
+      pi = star;
+      si = ++resume;
+    } else {
       return false;
     }
-    if (si >= s.size()) return false;
-    if (p[pi] != U'?' && fold32(p[pi]) != fold32(s[si])) return false;
-    ++pi;
-    ++si;
   }
-  return si == s.size();
-}
-
-bool pattern_matches(const std::string& pattern_host, const std::string& name_host) {
-  std::u32string p, s;
-  if (!decode_utf8(pattern_host, &p) || !decode_utf8(name_host, &s)) return false;
-  if (glob_match(p, 0, s, 0)) return true;
-  // As on DOS, "NAME.*" also finds NAME without an extension ("*.*" finds all).
-  if (p.size() >= 2 && p.substr(p.size() - 2) == U".*" && s.find(U'.') == std::u32string::npos)
-    return glob_match(p.substr(0, p.size() - 2), 0, s, 0);
-  return false;
+  while (pi < p.size() && p[pi] == U'*') ++pi;
+  return pi == p.size();
 }
 
 std::string slashes(std::string_view dos) {
@@ -133,6 +134,17 @@ std::string slashes(std::string_view dos) {
 }
 
 }  // namespace
+
+bool pattern_matches(std::string_view pattern, std::string_view name) {
+  std::u32string p, s;
+  if (!decode_utf8(pattern, &p) || !decode_utf8(name, &s)) return false;
+  if (glob_match(p, s)) return true;
+  // As on DOS, "NAME.*" also finds NAME without an extension ("*.*" finds all).
+  const std::u32string_view pv = p;
+  if (pv.ends_with(U".*") && s.find(U'.') == std::u32string::npos)
+    return glob_match(pv.substr(0, pv.size() - 2), s);
+  return false;
+}
 
 std::string host_path(std::string_view dos_name) {
   const std::string written = to_host_bytes(slashes(dos_name));
@@ -193,6 +205,12 @@ bool rename_file(std::string_view from, std::string_view to) {
   return std::rename(a.c_str(), b.c_str()) == 0;
 }
 
+bool same_file(const std::string& host_a, const std::string& host_b) {
+  struct stat a {}, b {};
+  if (::stat(host_a.c_str(), &a) != 0 || ::stat(host_b.c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 std::string current_directory() {
   char buf[PATH_MAX];
   if (!::getcwd(buf, sizeof buf)) return ".";
@@ -223,7 +241,7 @@ std::string first_file(std::string_view dos_pattern) {
   return all.empty() ? std::string() : all.front();
 }
 
-std::optional<std::string> read_file(std::string_view dos_name) {
+std::optional<std::string> read_file(std::string_view dos_name, size_t limit) {
   std::string p = host_path(dos_name);
   if (!is_regular(p)) return std::nullopt;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(p.c_str(), "rb"), std::fclose);
@@ -231,23 +249,26 @@ std::optional<std::string> read_file(std::string_view dos_name) {
   std::string data;
   char buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, n);
+  while (data.size() < limit &&
+         (n = std::fread(buf, 1, std::min(sizeof buf, limit - data.size()), f.get())) > 0)
+    data.append(buf, n);
   if (std::ferror(f.get())) return std::nullopt;
   return data;
 }
 
 std::vector<std::string> split_lines(std::string_view text) {
   std::vector<std::string> lines;
+  // A DOS end-of-file mark is text here; only LineReader stops at it.
   size_t i = 0;
   while (i < text.size()) {
-    size_t j = text.find('\n', i);
+    size_t j = text.find_first_of("\r\n", i);
     if (j == std::string_view::npos) {
       lines.emplace_back(text.substr(i));
       break;
     }
-    size_t end = (j > i && text[j - 1] == '\r') ? j - 1 : j;
-    lines.emplace_back(text.substr(i, end - i));
+    lines.emplace_back(text.substr(i, j - i));
     i = j + 1;
+    if (text[j] == '\r' && i < text.size() && text[i] == '\n') ++i;
   }
   return lines;
 }
@@ -256,30 +277,83 @@ WriteResult write_file(std::string_view dos_name, std::string_view bytes) {
   return write_host_file(host_path(dos_name), bytes);
 }
 
-bool LineReader::open(std::string_view dos_name) {
-  auto d = read_file(dos_name);
+bool LineReader::open(std::string_view dos_name, size_t max_line) {
+  buf_.clear();
   pos_ = 0;
-  if (!d) {
-    data_.clear();
-    return false;
-  }
-  data_ = std::move(*d);
+  max_line_ = max_line;
+  failed_ = false;
+  ended_ = true;
+  const std::string p = host_path(dos_name);
+  // Only a regular file: a device or a pipe could hand out bytes forever.
+  file_.reset(is_regular(p) ? std::fopen(p.c_str(), "rb") : nullptr);
+  if (!file_) return false;
+  ended_ = false;
+  skip_byte_order_mark();
   return true;
 }
 
+void LineReader::open_bytes(std::string_view bytes, size_t max_line) {
+  file_.reset();
+  buf_.assign(bytes);
+  pos_ = 0;
+  max_line_ = max_line;
+  failed_ = false;
+  ended_ = false;
+  skip_byte_order_mark();
+}
+
+void LineReader::skip_byte_order_mark() {
+  static constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  while (buf_.size() < kMark.size() && fill()) {
+  }
+  if (std::string_view(buf_).starts_with(kMark)) pos_ = kMark.size();
+}
+
+bool LineReader::fill() {
+  if (!file_) return false;
+  // What was read stays until it has been passed; only the rest is kept.
+  buf_.erase(0, pos_);
+  pos_ = 0;
+  char piece[65536];
+  const size_t n = std::fread(piece, 1, sizeof piece, file_.get());
+  if (n == 0) {
+    failed_ = std::ferror(file_.get()) != 0;
+    file_.reset();
+    return false;
+  }
+  buf_.append(piece, n);
+  return true;
+}
+
+bool LineReader::eof() {
+  if (ended_) return true;
+  if (pos_ >= buf_.size() && !fill()) ended_ = true;
+  if (!ended_ && buf_[pos_] == '\x1a') ended_ = true;
+  return ended_;
+}
+
 std::string LineReader::next_line() {
-  if (pos_ >= data_.size()) return {};
-  size_t j = data_.find('\n', pos_);
-  size_t stop = j == std::string::npos ? data_.size() : j;
-  size_t end = (stop > pos_ && data_[stop - 1] == '\r') ? stop - 1 : stop;
-  std::string line = data_.substr(pos_, end - pos_);
-  pos_ = j == std::string::npos ? data_.size() : j + 1;
+  std::string line;
+  while (!eof()) {
+    const char* b = buf_.data() + pos_;
+    const size_t n = buf_.size() - pos_;
+    size_t k = 0;
+    while (k < n && b[k] != '\n' && b[k] != '\r' && b[k] != '\x1a') ++k;
+    if (line.size() < max_line_) line.append(b, std::min(k, max_line_ - line.size()));
+    pos_ += k;
+    if (k == n) continue;  // the line goes on in the next piece
+    const char end = b[k];
+    if (end == '\x1a') break;  // eof() ends the text there
+    ++pos_;
+    if (end == '\r' && !eof() && buf_[pos_] == '\n') ++pos_;
+    break;
+  }
   return line;
 }
 
 int LineReader::next_byte() {
-  if (pos_ >= data_.size()) return -1;
-  return static_cast<unsigned char>(data_[pos_++]);
+  if (eof()) return -1;
+  return static_cast<unsigned char>(buf_[pos_++]);
 }
 
 bool LineWriter::open(std::string_view dos_name) {

@@ -12,7 +12,7 @@ struct Named {
   int code;  // special key code, or -(the single character)
 };
 
-constexpr std::array<Named, 33> kNamed{{
+constexpr std::array<Named, 34> kNamed{{
     {"RETURN", -key::kReturn}, {"ESC", -key::kEsc},       {"TAB", -key::kTab},
     {"BS", -key::kBackSpace},  {"SPACE", -' '},           {"DEL", key::kDel},
     {"UP", key::kUp},          {"DOWN", key::kDown},      {"LEFT", key::kLeft},
@@ -24,6 +24,8 @@ constexpr std::array<Named, 33> kNamed{{
     {"F10", key::kF1 + 9},     {"SHIFT+F1", key::kShiftF1 + 0}, {"SHIFT+F2", key::kShiftF1 + 1},
     {"SHIFT+F3", key::kShiftF1 + 2}, {"SHIFT+F4", key::kShiftF1 + 3}, {"SHIFT+F5", key::kShiftF1 + 4},
     // Spellings people reach for first.
+    // Not a key of the machine: a typed character it cannot hold.
+    {"NOSJIS", key::kNoShiftJis},
     {"ENTER", -key::kReturn},  {"BLANK", -' '},           {"BACKSPACE", -key::kBackSpace},
 }};
 
@@ -42,6 +44,12 @@ std::optional<std::string> named_key(std::string_view name) {
     if (n.code < 0) return std::string(1, static_cast<char>(-n.code));
     return key::special(n.code);
   }
+  // CTRL+A .. CTRL+Z give the bytes 1 .. 26, as the machine's CTRL key does
+  // (so CTRL+H is BS, CTRL+I is TAB and CTRL+M is RETURN).
+  constexpr std::string_view kCtrl = "CTRL+";
+  if (name.size() == kCtrl.size() + 1 && same_name(name.substr(0, kCtrl.size()), kCtrl) &&
+      std::isalpha(static_cast<unsigned char>(name.back())))
+    return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name.back())) - 'A' + 1));
   return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 // Names of the machine's keys, shared by the key script and the README's
 // key table: RETURN ESC TAB BS SPACE DEL UP DOWN LEFT RIGHT ROLLUP ROLLDOWN
-// HOME CTRL+HOME HELP F1..F10 SHIFT+F1..SHIFT+F5.
+// HOME CTRL+HOME HELP F1..F10 SHIFT+F1..SHIFT+F5, CTRL+A..CTRL+Z for the
+// bytes 1..26, and NOSJIS (a typed character Shift-JIS cannot hold).
 #pragma once
 
 #include <optional>

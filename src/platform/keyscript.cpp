@@ -1,6 +1,12 @@
 #include "platform/keyscript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/keyboard_names.h"
 #include "platform/sjis.h"
@@ -44,6 +50,36 @@ bool safe_snap_name(std::string_view n) {
   return true;
 }
 
+// The body of the quoted text that opens at text[i] (escapes resolved);
+// i ends past the closing quote. `start` is where the token began.
+std::string quoted_text(std::string_view text, size_t start, size_t& i, int line) {
+  std::string body;
+  ++i;
+  bool closed = false;
+  while (i < text.size() && text[i] != '\n') {
+    char d = text[i];
+    if (d == '"') {
+      closed = true;
+      ++i;
+      break;
+    }
+    if (d == '\\') {
+      if (i + 1 >= text.size() || (text[i + 1] != '"' && text[i + 1] != '\\'))
+        fail(line, text.substr(start, i + 2 - start), "unknown escape (only \\\" and \\\\)");
+      body += text[i + 1];
+      i += 2;
+      continue;
+    }
+    body += d;
+    ++i;
+  }
+  std::string_view token = text.substr(start, i - start);
+  if (!closed) fail(line, token, "text without its closing quote");
+  if (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '#')
+    fail(line, text.substr(start, i + 1 - start), "unknown token");
+  return body;
+}
+
 }  // namespace
 
 std::vector<ScriptStep> parse_key_script(std::string_view text) {
@@ -67,32 +103,21 @@ std::vector<ScriptStep> parse_key_script(std::string_view text) {
       continue;
     }
     const size_t start = i;
-    if (c == '"') {
-      std::string body;
-      ++i;
-      bool closed = false;
-      while (i < text.size() && text[i] != '\n') {
-        char d = text[i];
-        if (d == '"') {
-          closed = true;
-          ++i;
-          break;
-        }
-        if (d == '\\') {
-          if (i + 1 >= text.size() || (text[i + 1] != '"' && text[i + 1] != '\\'))
-            fail(line, text.substr(start, i + 2 - start), "unknown escape (only \\\" and \\\\)");
-          body += text[i + 1];
-          i += 2;
-          continue;
-        }
-        body += d;
-        ++i;
+    const bool compose = text.substr(i).starts_with("ime:\"");
+    if (c == '"' || compose) {
+      if (compose) i += 4;
+      std::string body = quoted_text(text, start, i, line);
+      if (!compose) {
+        type_text(body, line, text.substr(start, i - start), out, wait);
+        continue;
       }
-      std::string_view token = text.substr(start, i - start);
-      if (!closed) fail(line, token, "text without its closing quote");
-      if (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '#')
-        fail(line, text.substr(start, i + 1 - start), "unknown token");
-      type_text(body, line, token, out, wait);
+      std::vector<ScriptStep> typed;
+      int64_t no_wait = 0;
+      type_text(body, line, text.substr(start, i - start), typed, no_wait);
+      std::string sjis;
+      for (const ScriptStep& t : typed) sjis += t.key;
+      out.push_back({ScriptStep::Kind::Compose, sjis, wait, "", line});
+      wait = 0;
       continue;
     }
     while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '#') ++i;
@@ -119,6 +144,33 @@ std::vector<ScriptStep> parse_key_script(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string read_key_script(const std::string& path) {
+  auto refuse = [&](const std::string& why) -> KeyScriptError {
+    return KeyScriptError("key script " + path + ": " + why);
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw refuse(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) throw refuse(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw refuse("is a folder, not a file");
+  // One byte past the bound tells a file that is too big from one that
+  // just fits; a device or a pipe is read the same way and stops there too.
+  std::string text;
+  char piece[65536];
+  while (text.size() <= kMaxKeyScriptBytes) {
+    const ssize_t n = ::read(fd, piece, sizeof piece);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw refuse(std::strerror(errno));
+    if (n == 0) return text;
+    text.append(piece, static_cast<size_t>(n));
+  }
+  throw refuse("larger than " + std::to_string(kMaxKeyScriptBytes >> 10) + " KiB");
 }
 
 }  // namespace pf

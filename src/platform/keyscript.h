@@ -7,6 +7,10 @@
 //               the previous key was taken
 //   snap:NAME   a snapshot once every key before it has been taken and
 //               the program next asks for a key
+//   ime:"text"  an input method's composition under way (the cursor at its
+//               end), shown by a text field that has text input on;
+//               ime:"" ends it. The committed text is typed as usual.
+//   NOSJIS      a character that Shift-JIS cannot hold
 //   # ...       a comment to the end of the line
 //
 // Tokens are separated by blanks or line ends. The text is UTF-8; typed
@@ -22,10 +26,10 @@
 namespace pf {
 
 struct ScriptStep {
-  enum class Kind { Key, Snap };
+  enum class Kind { Key, Snap, Compose };
   Kind kind = Kind::Key;
-  std::string key;       // Key: the key string
-  int64_t wait_ms = 0;   // Key: delay after the previous key was taken
+  std::string key;       // Key: the key string; Compose: the text (Shift-JIS)
+  int64_t wait_ms = 0;   // Key, Compose: delay after the previous key was taken
   std::string snap;      // Snap: the snapshot name
   int line = 0;          // where it was written
 };
@@ -36,5 +40,15 @@ struct KeyScriptError : std::runtime_error {
 };
 
 std::vector<ScriptStep> parse_key_script(std::string_view text);
+
+// The most a key script file may hold (256 KiB, a quarter of a million
+// keys): far more than any run types, and little enough that a wrong file
+// (a device, a log) is refused at once instead of being read without end,
+// and that the parsed script stays within a few tens of MB.
+constexpr size_t kMaxKeyScriptBytes = size_t{256} << 10;
+// The text of a key script file (a host path). A folder, a file that
+// cannot be read or one larger than kMaxKeyScriptBytes throws a
+// KeyScriptError that says which.
+std::string read_key_script(const std::string& path);
 
 }  // namespace pf

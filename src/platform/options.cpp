@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <iterator>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/clock_time.h"
@@ -16,7 +18,11 @@ constexpr const char* kUsage =
     "usage: zef_jq [--headless] [--keys FILE] [--snap-dir DIR] [--sound-log FILE]\n"
     "              [--wav FILE] [--time \"YYYY-MM-DD HH:MM:SS\"] [--scale N] [CONFIG]\n"
     "       zef_jq --export-wav SONG.MDC OUT.wav [--shift N]\n"
-    "       zef_jq --export-midi SONG.MDC OUT.mid [--shift N]\n";
+    "       zef_jq --export-midi SONG.MDC OUT.mid [--shift N]\n"
+    "       zef_jq --export-kar SONG.MDC OUT.kar [--shift N]\n"
+    "       zef_jq --export-lrc SONG.MDC OUT.lrc\n"
+    "       zef_jq --export-ultrastar SONG.MDC OUT.txt [--shift N]\n"
+    "       zef_jq --import-midi IN.mid OUT.MDC [--tracks A,B] [--shift N]\n";
 
 bool bad(std::string_view what, std::string_view arg) {
   std::fprintf(stderr, "zef_jq: %.*s: %.*s\n%s", static_cast<int>(what.size()), what.data(),
@@ -41,6 +47,19 @@ bool parse_int(std::string_view s, int lo, int hi, int& out) {
   if (neg) v = -v;
   if (v < lo || v > hi) return false;
   out = v;
+  return true;
+}
+
+// "A" or "A,B": the tracks (or channels) an import takes.
+bool parse_tracks(std::string_view s, std::vector<int>& out) {
+  out.clear();
+  const size_t comma = s.find(',');
+  int a = 0, b = 0;
+  if (!parse_int(s.substr(0, comma), 1, 65535, a)) return false;
+  out.push_back(a);
+  if (comma == std::string_view::npos) return true;
+  if (!parse_int(s.substr(comma + 1), 1, 65535, b)) return false;
+  out.push_back(b);
   return true;
 }
 
@@ -96,17 +115,26 @@ std::optional<Options> parse_options(int argc, char** argv) {
       o.fixed_time = v;
     } else if (name == "--scale") {
       if (!value(v) || !parse_int(v, 1, 8, o.scale)) return bad("--scale needs 1 to 8", a), std::nullopt;
-    } else if (name == "--export-wav" || name == "--export-midi") {
-      if (has_inline || i + 2 >= argc) return bad("needs a score file and an output file", a), std::nullopt;
+    } else if (name == "--export-wav" || name == "--export-midi" || name == "--export-kar" ||
+               name == "--export-lrc" || name == "--export-ultrastar" || name == "--import-midi") {
+      if (has_inline || i + 2 >= argc)
+        return bad(name == "--import-midi" ? "needs a MIDI file and a score file"
+                                           : "needs a score file and an output file", a), std::nullopt;
       v = argv[++i];
       v2 = argv[++i];
-      if (name == "--export-wav") {
-        o.export_wav_in = v;
-        o.export_wav_out = v2;
-      } else {
-        o.export_midi_in = v;
-        o.export_midi_out = v2;
+      const std::pair<std::string*, std::string*> modes[] = {
+          {&o.export_wav_in, &o.export_wav_out},       {&o.export_midi_in, &o.export_midi_out},
+          {&o.export_kar_in, &o.export_kar_out},       {&o.export_lrc_in, &o.export_lrc_out},
+          {&o.export_ultrastar_in, &o.export_ultrastar_out}, {&o.import_midi_in, &o.import_midi_out}};
+      const std::string_view names[] = {"--export-wav", "--export-midi", "--export-kar",
+                                        "--export-lrc", "--export-ultrastar", "--import-midi"};
+      for (size_t m = 0; m < std::size(names); ++m) {
+        if (name != names[m]) continue;
+        *modes[m].first = v;
+        *modes[m].second = v2;
       }
+    } else if (name == "--tracks") {
+      if (!value(v) || !parse_tracks(v, o.import_tracks)) return bad("--tracks needs A or A,B", a), std::nullopt;
     } else if (name == "--shift") {
       if (!value(v) || !parse_int(v, -2, 2, o.export_shift)) return bad("--shift needs -2 to 2", a), std::nullopt;
     } else if (name == "--help" || name == "-h") {
@@ -117,8 +145,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
       return bad("unknown option", a), std::nullopt;
     }
   }
-  if (!o.export_wav_in.empty() && !o.export_midi_in.empty())
-    return bad("choose one export", "--export-wav / --export-midi"), std::nullopt;
+  const int modes = !o.export_wav_in.empty() + !o.export_midi_in.empty() + !o.export_kar_in.empty() +
+                    !o.export_lrc_in.empty() + !o.export_ultrastar_in.empty() + !o.import_midi_in.empty();
+  if (modes > 1) return bad("choose one export or import", "--export-... / --import-midi"), std::nullopt;
   return o;
 }
 

@@ -22,12 +22,23 @@ constexpr int kRollDown = 73, kRollUp = 81, kDel = 83, kHome = 71;
 constexpr int kCtrlHome = 119, kHelp = 79;
 constexpr int kF1 = 59;        // f1..f10 = 59..68
 constexpr int kShiftF1 = 84;   // SHIFT+f1..f5 = 84..88
+// A character typed that Shift-JIS cannot hold: it arrives as a key of
+// its own, so that a text field can refuse it with a beep.
+constexpr int kNoShiftJis = 255;
 inline std::string special(int code) { return std::string{'\0', static_cast<char>(code)}; }
 // The code of a special key string, or -1 for an ordinary one.
 inline int code_of(const std::string& k) {
   return (k.size() == 2 && k[0] == '\0') ? static_cast<unsigned char>(k[1]) : -1;
 }
 }  // namespace key
+
+// What an input method is composing, not yet typed: Shift-JIS text and the
+// byte offset of its cursor. Empty when nothing is under way.
+struct Composition {
+  std::string text;
+  int cursor = 0;
+  bool operator==(const Composition&) const = default;
+};
 
 // Keys that a playback run traps while sound plays.
 enum class Trap { Esc, Blank, Return };
@@ -43,6 +54,33 @@ class Keyboard {
   // longer reach read(); take_trap reports (and clears) one that fired.
   virtual void arm_traps(bool on) = 0;
   virtual std::optional<Trap> take_trap() = 0;
+
+  // Text input through an input method is on only while a text field has
+  // the keyboard: elsewhere an input method would swallow note keys and
+  // menu letters. Keys reach read() either way.
+  virtual void text_input(bool on) { text_input_on_ = on; }
+  bool text_input_on() const { return text_input_on_; }
+  // Where the field's text cursor stands (row, column of the text screen),
+  // so that the input method puts its candidate window beside it.
+  virtual void text_spot(int /*row*/, int /*column*/) {}
+  // The text an input method is composing in the field.
+  virtual Composition composition() { return {}; }
+
+ private:
+  bool text_input_on_ = false;
+};
+
+// Text input on for the life of a text field, then back as it was.
+class TextInputScope {
+ public:
+  explicit TextInputScope(Keyboard& k) : k_(k), was_(k.text_input_on()) { k_.text_input(true); }
+  ~TextInputScope() { k_.text_input(was_); }
+  TextInputScope(const TextInputScope&) = delete;
+  TextInputScope& operator=(const TextInputScope&) = delete;
+
+ private:
+  Keyboard& k_;
+  bool was_;
 };
 
 class Sound {
@@ -73,6 +111,10 @@ class Clock {
   virtual void pause(double seconds) = 0;
   // A short fixed delay (the fade-in step of the title).
   virtual void delay_ms(int ms) = 0;
+  // Milliseconds of real time from some fixed moment, never going back: the
+  // host's steady clock on every machine, the headless one included (its
+  // sound time says nothing about how long a run really takes).
+  virtual int64_t steady_ms();
 };
 
 // Runs an outside program and waits for it. argv[0] is looked up on PATH;
@@ -99,6 +141,17 @@ struct Platform {
   // Blocks (calling idle) until a key arrives; convenience for dialogs that
   // do not run the clock while they wait.
   std::string wait_key();
+  // The same for a text field: also returns "" as soon as the input
+  // method's composition differs from `shown`, which then holds the new one
+  // for the field to draw.
+  std::string wait_text_key(Composition& shown);
+
+  // The window's title (Shift-JIS); the headless machine only keeps it.
+  virtual void set_title(const std::string& title) { title_ = title; }
+  const std::string& title() const { return title_; }
+
+ private:
+  std::string title_;
 };
 
 // How the program ends from anywhere: thrown, caught in main, which writes

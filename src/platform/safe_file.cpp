@@ -71,6 +71,13 @@ void flush_directory(const std::string& dir) {
   ::close(fd);
 }
 
+struct ClosedOnExit {
+  int fd;
+  ~ClosedOnExit() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 WriteResult failed(WriteFailure f, int error) { return WriteResult{f, error}; }
 
 }  // namespace
@@ -240,6 +247,24 @@ WriteResult write_host_file(const std::string& host_path, std::string_view bytes
   if (WriteResult r = f.open(host_path, special); !r) return r;
   f.write(bytes);
   return f.commit();
+}
+
+WriteResult copy_host_file(const std::string& from_host, const std::string& to_host) {
+  const ClosedOnExit in{::open(from_host.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (in.fd < 0) return failed(WriteFailure::IoError, errno);
+  struct stat st {};
+  if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return failed(WriteFailure::IoError, EINVAL);
+  SafeFile out;
+  if (WriteResult r = out.open(to_host); !r) return r;
+  std::string buf(1 << 16, '\0');
+  for (;;) {
+    const ssize_t n = ::read(in.fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failed(WriteFailure::IoError, errno);
+    if (n == 0) break;
+    if (!out.write(std::string_view(buf.data(), static_cast<size_t>(n)))) break;
+  }
+  return out.commit();
 }
 
 void set_write_fault(const WriteFault& fault) {

@@ -94,6 +94,11 @@ class SafeFile {
 WriteResult write_host_file(const std::string& host_path, std::string_view bytes,
                             SpecialFiles special = SpecialFiles::Refuse);
 
+// Copies the regular file `from_host` to `to_host` through SafeFile, a
+// piece at a time (a file of any size). A source that cannot be read is an
+// IoError.
+WriteResult copy_host_file(const std::string& from_host, const std::string& to_host);
+
 // For tests only: a fault injected into every SafeFile write from now on.
 // Bytes are counted over all SafeFile writes since the fault was set; the
 // write that would pass `at_byte` writes up to it (a short write, as a full

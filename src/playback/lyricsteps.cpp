@@ -6,6 +6,7 @@
 #include "core/score.h"
 #include "core/fieldtext.h"
 #include "formats/lyricsfile.h"
+#include "formats/lyricstext.h"
 
 namespace zef {
 
@@ -117,7 +118,7 @@ std::string next_lyric_line(StampState& stamp) {
   if (!stamp.file_open || stamp.file.eof()) return "";
   std::string line = stamp.file.next_line();
   if (cut_at_end_mark(line)) stamp.file_open = false;
-  return line;
+  return stamp.utf8 ? sjis_line_of_utf8(line) : line;
 }
 
 std::string centred(std::string_view line) {

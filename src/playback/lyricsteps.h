@@ -51,6 +51,7 @@ void lyric_display_step(pf::Screen& screen, const FileTables& tables, LyricDispl
 struct StampState {
   pf::LineReader file;
   bool file_open = false;
+  bool utf8 = false;    // the file is UTF-8: each line is turned into Shift-JIS
   std::string pending;  // read ahead, not yet stamped
   int index = 1;        // the lyric table entry filled next
 };

@@ -86,10 +86,10 @@ TEST_F(EditorProgram, HelpOpensOnTheEditorAndRemembersItsPage) {
   const ProgramRun r = run_program("help", "HELP snap:first DOWN snap:second ESC HELP snap:again ESC\n");
   ASSERT_EQ(r.status, 3);
   const auto first = r.rows("first");
-  EXPECT_NE(first[21].find("【 1/ 7】"), std::string::npos) << first[21];
+  EXPECT_NE(first[21].find("【 1/ 8】"), std::string::npos) << first[21];
   EXPECT_NE(first[7].find("【zef_jq の使い方  1】"), std::string::npos) << first[7];
-  EXPECT_NE(r.rows("second")[21].find("【 2/ 7】"), std::string::npos);
-  EXPECT_NE(r.rows("again")[21].find("【 2/ 7】"), std::string::npos);
+  EXPECT_NE(r.rows("second")[21].find("【 2/ 8】"), std::string::npos);
+  EXPECT_NE(r.rows("again")[21].find("【 2/ 8】"), std::string::npos);
   // Back on the editor: the window's rows are clear, the status row is back.
   const auto end = r.rows("end");
   EXPECT_EQ(end[10].find("使い方"), std::string::npos);

@@ -93,7 +93,9 @@ TEST(Files, TextLinesAreWrittenCrLfAndReadEitherWay) {
       {"a\n\nb", {"a", "", "b"}},
       {"\r\n", {""}},
       {"", {}},
-      {"a\rb\n", {"a\rb"}},  // a lone CR is text
+      {"a\rb\n", {"a", "b"}},  // a lone CR ends a line, as old Mac editors write
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\r\nb", {"a", "", "b"}},
   };
   TempDir d;
   for (const Case& c : cases) {

@@ -45,8 +45,59 @@ TEST(PcKeys, TypedTextIsOneShiftJisKeyPerCharacter) {
   EXPECT_EQ(pf::sdl::text_keys("a4 "), (V{"a", "4", " "}));
   EXPECT_EQ(pf::sdl::text_keys("日本"), (V{pf::sj("日"), pf::sj("本")}));
   EXPECT_EQ(pf::sdl::text_keys("ｵｸ"), (V{pf::sj("ｵ"), pf::sj("ｸ")}));
-  EXPECT_EQ(pf::sdl::text_keys("x😀y\x7f"), (V{"x", "y"}));  // no Shift-JIS form, control
+  // A character without a Shift-JIS form is a key of its own, for the text
+  // field to refuse; control characters are dropped.
+  EXPECT_EQ(pf::sdl::text_keys("x😀y\x7f"), (V{"x", pf::key::special(pf::key::kNoShiftJis), "y"}));
   EXPECT_EQ(pf::sdl::text_keys(""), V{});
+}
+
+// Outside text fields text input is off: the note keys and menu letters
+// come from key presses, shifted as the layout prints them.
+TEST(PcKeys, KeyPressesTypeWhatTheLayoutPrintsWhileTextInputIsOff) {
+  using pf::sdl::Layout;
+  struct Case {
+    SDL_Keycode sym;
+    Uint16 mod;
+    Layout layout;
+    std::optional<std::string> typed;
+  };
+  const Case cases[] = {
+      {SDLK_a, 0, Layout::Us, "a"},
+      {SDLK_a, KMOD_LSHIFT, Layout::Us, "A"},
+      {SDLK_a, KMOD_CAPS, Layout::Us, "A"},
+      {SDLK_a, KMOD_CAPS | KMOD_RSHIFT, Layout::Us, "a"},
+      {SDLK_4, 0, Layout::Us, "4"},
+      {SDLK_SPACE, 0, Layout::Us, " "},
+      {SDLK_8, KMOD_LSHIFT, Layout::Us, "*"},
+      {SDLK_6, KMOD_LSHIFT, Layout::Us, "^"},
+      {SDLK_EQUALS, KMOD_LSHIFT, Layout::Us, "+"},
+      {SDLK_MINUS, 0, Layout::Us, "-"},
+      {SDLK_SLASH, 0, Layout::Us, "/"},
+      {SDLK_COMMA, 0, Layout::Us, ","},
+      {SDLK_SEMICOLON, KMOD_LSHIFT, Layout::Japanese, "+"},
+      {SDLK_COLON, KMOD_LSHIFT, Layout::Japanese, "*"},
+      {SDLK_MINUS, KMOD_LSHIFT, Layout::Japanese, "="},
+      {SDLK_CARET, 0, Layout::Japanese, "^"},
+      {SDLK_8, KMOD_LSHIFT, Layout::Japanese, "("},
+      {SDLK_KP_MULTIPLY, 0, Layout::Us, "*"},
+      {SDLK_KP_PLUS, 0, Layout::Us, "+"},
+      {SDLK_KP_7, 0, Layout::Us, "7"},
+      {SDLK_a, KMOD_LCTRL, Layout::Us, std::nullopt},
+      {SDLK_s, KMOD_LALT, Layout::Us, std::nullopt},
+      {SDLK_UP, 0, Layout::Us, std::nullopt},
+      {SDLK_LSHIFT, KMOD_LSHIFT, Layout::Us, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pf::sdl::typed_key_for(c.sym, SDL_SCANCODE_UNKNOWN, c.mod, c.layout), c.typed)
+        << SDL_GetKeyName(c.sym) << " mod " << c.mod;
+}
+
+TEST(PcKeys, CompositionTextIsShiftJisWithItsCursorInBytes) {
+  EXPECT_EQ(pf::sdl::composition_of("にほん", 2), (pf::Composition{pf::sj("にほん"), 4}));
+  EXPECT_EQ(pf::sdl::composition_of("aか", 9), (pf::Composition{pf::sj("aか"), 3}));
+  // What Shift-JIS cannot show is shown as the geta mark.
+  EXPECT_EQ(pf::sdl::composition_of("😀", 0), (pf::Composition{pf::sj("〓"), 0}));
+  EXPECT_EQ(pf::sdl::composition_of("", 0), pf::Composition{});
 }
 
 }  // namespace

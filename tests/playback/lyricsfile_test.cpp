@@ -115,7 +115,8 @@ TEST(LyricsEditing, ShowsEditorAndFileAndRunsNothingOnNo) {
 }
 
 TEST(LyricsEditing, AMissingEditorIsReportedAndTheProgramGoesOn) {
-  for (const std::string prog : {"/nonexistent/zef-editor --x", ""}) {
+  // (An empty EDITPROG is the built-in editor, tests/lyricedit.)
+  for (const std::string prog : {"/nonexistent/zef-editor --x", "/nonexistent/BUILTIN"}) {
     Rig r("editor_missing", "\"Y\" RETURN");
     r.cfg.editprog = prog;
     const auto rows = edit_with_watch(r);  // returns: no end of the program

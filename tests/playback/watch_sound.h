@@ -54,6 +54,12 @@ class WatchedKeys : public pf::Keyboard {
   bool key_waiting() override { return inner_.key_waiting(); }
   void arm_traps(bool on) override { inner_.arm_traps(on); }
   std::optional<pf::Trap> take_trap() override { return inner_.take_trap(); }
+  void text_input(bool on) override {
+    pf::Keyboard::text_input(on);
+    inner_.text_input(on);
+  }
+  void text_spot(int row, int column) override { inner_.text_spot(row, column); }
+  pf::Composition composition() override { return inner_.composition(); }
 
  private:
   pf::Platform& platform_;

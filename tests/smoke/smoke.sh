@@ -13,7 +13,7 @@ skip() {
   if [ -n "${CI:-}" ]; then echo "smoke: $1 (required in CI)"; exit 1; fi
   echo "smoke: skipped: $1"; exit 77
 }
-for tool in Xvfb xdotool import compare convert; do
+for tool in Xvfb xdotool xwininfo import compare convert; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 
@@ -62,10 +62,13 @@ masked ref_start/end.png want_start.png
 masked ref_menu/end.png want_menu.png
 # Waits until the window shows the expected picture; a few pixels of
 # tolerance for nothing but what the mask may have missed.
+# A third argument crops the shot first (WxH+X+Y): the picture inside a
+# window larger than it.
 wait_for() {
-  local want=$1 seconds=$2 diff=none
+  local want=$1 seconds=$2 crop=${3:-} diff=none
   for _ in $(seq $((seconds * 4))); do
     if import -window "$wid" shot.png 2>/dev/null; then
+      [ -n "$crop" ] && convert shot.png -crop "$crop" +repage shot.png
       masked shot.png shot_m.png
       diff=$(compare -metric AE shot_m.png "$want" null: 2>&1 | cut -d' ' -f1)
       if [ "${diff%.*}" -le 16 ] 2>/dev/null; then return 0; fi
@@ -81,6 +84,24 @@ wait_for want_start.png 30 || exit 1
 xdotool windowfocus --sync "$wid" 2>/dev/null
 xdotool type --window "$wid" --delay 50 4
 xdotool key --window "$wid" Escape
+wait_for want_menu.png 10 || exit 1
+
+# Full screen and back with no window manager running: nobody answers
+# SDL's request, so the window must cover the screen by itself, show the
+# picture centred, and come back to its place and size.
+geometry() { xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+  /Width:/{w=$NF} /Height:/{h=$NF} END{print w "x" h "+" x "+" y}'; }
+windowed=$(geometry)
+wait_geometry() {
+  for _ in $(seq 40); do [ "$(geometry)" = "$1" ] && return 0; sleep 0.25; done
+  echo "smoke: the window is $(geometry), not $1 ($2)"
+  return 1
+}
+xdotool key --window "$wid" F11
+wait_geometry "1024x768+0+0" "full screen" || exit 1
+wait_for want_menu.png 10 "640x400+192+184" || exit 1
+xdotool key --window "$wid" F11
+wait_geometry "$windowed" "back from full screen" || exit 1
 wait_for want_menu.png 10 || exit 1
 
 kill -TERM "$zef_pid"

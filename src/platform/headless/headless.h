@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/clock_time.h"
@@ -39,6 +40,11 @@ class ScriptKeyboard : public Keyboard {
   bool key_waiting() override;
   void arm_traps(bool on) override;
   std::optional<Trap> take_trap() override;
+  void text_input(bool on) override;
+  void text_spot(int row, int column) override { spot_ = {row, column}; }
+  Composition composition() override { return composition_; }
+  // Where the last text field put the candidate window.
+  std::pair<int, int> text_spot() const { return spot_; }
 
   // The snapshots written before the next key: the program is asking.
   void take_snapshots();
@@ -52,6 +58,9 @@ class ScriptKeyboard : public Keyboard {
  private:
   bool next_is_due();
   std::string take_next();
+  // A composition step at the head of the script: the input method shows
+  // it while text input is on, and has nothing to show while it is off.
+  bool take_composition();
 
   World& w_;
   std::deque<ScriptStep> script_;
@@ -59,6 +68,8 @@ class ScriptKeyboard : public Keyboard {
   SoundTime last_taken_;
   bool armed_ = false;
   std::optional<Trap> trap_;
+  Composition composition_;
+  std::pair<int, int> spot_{0, 0};
 };
 
 class LoggedSound : public Sound {

@@ -46,6 +46,20 @@ void ScriptKeyboard::out_of_keys() {
   throw ProgramExit{3};
 }
 
+bool ScriptKeyboard::take_composition() {
+  if (script_.empty() || script_.front().kind != ScriptStep::Kind::Compose) return false;
+  if (text_input_on()) composition_ = {script_.front().key, static_cast<int>(script_.front().key.size())};
+  script_.pop_front();
+  last_taken_ = w_.now();
+  return true;
+}
+
+void ScriptKeyboard::text_input(bool on) {
+  Keyboard::text_input(on);
+  // Leaving the field ends whatever the input method was composing.
+  if (!on) composition_ = {};
+}
+
 std::string ScriptKeyboard::read() {
   check_close();
   take_snapshots();
@@ -54,6 +68,9 @@ std::string ScriptKeyboard::read() {
     typed_.pop_front();
     return k;
   }
+  // No key this time: the field draws the composition, and the next read
+  // takes the snapshots written after it.
+  if (take_composition()) return "";
   auto due = next_due();
   if (!due) out_of_keys();
   if (w_.now() < *due) {
@@ -74,6 +91,7 @@ bool ScriptKeyboard::key_waiting() {
   take_snapshots();
   if (!typed_.empty()) return true;
   if (!next_is_due()) return false;
+  if (script_.front().kind == ScriptStep::Kind::Compose) return false;
   return !(armed_ && trap_of(script_.front().key));
 }
 
@@ -92,6 +110,7 @@ std::optional<Trap> ScriptKeyboard::take_trap() {
   // Keys that come during a run wait in the buffer; the first trap key
   // among those due fires, one per poll.
   while (next_is_due()) {
+    if (take_composition()) continue;
     std::string k = take_next();
     if (auto t = trap_of(k)) return t;
     typed_.push_back(k);

@@ -1,6 +1,8 @@
-// The PC keyboard as the machine's keyboard. Keys that type text come
-// through SDL's text input, so an input method works; the others are
-// mapped from key presses:
+// The PC keyboard as the machine's keyboard. In a text field keys that type
+// text come through SDL's text input, so an input method works; outside
+// text fields text input is off and they are mapped from key presses, so
+// that no input method stands between the note keys and the program. The
+// other keys are always mapped from key presses:
 //
 //   arrows       -> the cursor keys      Page Down -> ROLL DOWN (73)
 //   Page Up      -> ROLL UP (81)         Home      -> HOME/CLR (71)
@@ -8,8 +10,10 @@
 //   Delete       -> DEL (83)             F1..F10   -> f.1..f.10 (59..68)
 //   Shift+F1..F5 -> SHIFT+f.1..f.5 (84..88)
 //   Return, Esc, Tab, Backspace -> CHR(13), CHR(27), CHR(9), CHR(8)
+//   Ctrl+A..Ctrl+Z -> CHR(1)..CHR(26), as the machine's CTRL key gives them
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "platform/close_request.h"
 #include "platform/keyboard_names.h"
@@ -42,6 +46,8 @@ std::optional<std::string> key_for(SDL_Keycode sym, Uint16 mod) {
     if (!shift) return key::special(key::kF1 + n);
     if (n < 5) return key::special(key::kShiftF1 + n);
   }
+  if (ctrl && !(mod & KMOD_ALT) && sym >= SDLK_a && sym <= SDLK_z)
+    return std::string(1, static_cast<char>(sym - SDLK_a + 1));
   return std::nullopt;
 }
 
@@ -64,12 +70,94 @@ std::vector<std::string> text_keys(const char* utf8) {
       continue;
     }
     std::string k = sj(ch);
-    if (!k.empty() && k != "?") out.push_back(k);
+    out.push_back(!k.empty() && k != "?" ? k : key::special(key::kNoShiftJis));
   }
   return out;
 }
 
+namespace {
+
+// What Shift makes of the signs and digits of a layout, unshifted first.
+struct Shifted {
+  char plain, shifted;
+};
+constexpr Shifted kUsShift[] = {
+    {'1', '!'}, {'2', '@'}, {'3', '#'}, {'4', '$'},  {'5', '%'}, {'6', '^'}, {'7', '&'},
+    {'8', '*'}, {'9', '('}, {'0', ')'}, {'-', '_'},  {'=', '+'}, {'[', '{'}, {']', '}'},
+    {'\\', '|'}, {';', ':'}, {'\'', '"'}, {'`', '~'}, {',', '<'}, {'.', '>'}, {'/', '?'},
+};
+constexpr Shifted kJapaneseShift[] = {
+    {'1', '!'}, {'2', '"'}, {'3', '#'}, {'4', '$'},  {'5', '%'}, {'6', '&'}, {'7', '\''},
+    {'8', '('}, {'9', ')'}, {'-', '='}, {'^', '~'},  {'\\', '|'}, {'@', '`'}, {'[', '{'},
+    {';', '+'}, {':', '*'}, {']', '}'}, {',', '<'},  {'.', '>'}, {'/', '?'},
+};
+
+std::optional<char> keypad_char(SDL_Keycode sym) {
+  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return static_cast<char>('1' + (sym - SDLK_KP_1));
+  switch (sym) {
+    case SDLK_KP_0: return '0';
+    case SDLK_KP_PERIOD: return '.';
+    case SDLK_KP_DIVIDE: return '/';
+    case SDLK_KP_MULTIPLY: return '*';
+    case SDLK_KP_MINUS: return '-';
+    case SDLK_KP_PLUS: return '+';
+    case SDLK_KP_EQUALS: return '=';
+    case SDLK_KP_COMMA: return ',';
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> typed_key_for(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod,
+                                         Layout layout) {
+  if (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return std::nullopt;
+  if (auto c = keypad_char(sym)) return std::string(1, *c);
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  if (sym >= 'a' && sym <= 'z') {
+    const bool upper = shift != ((mod & KMOD_CAPS) != 0);
+    return std::string(1, static_cast<char>(upper ? sym - 'a' + 'A' : sym));
+  }
+  if (sym == ' ') return std::string(" ");
+  // The Japanese layout's key left of the right Shift ("ro").
+  if (layout == Layout::Japanese && scancode == SDL_SCANCODE_INTERNATIONAL1)
+    return std::string(1, shift ? '_' : '\\');
+  if (sym < 0x21 || sym > 0x7E) return std::nullopt;
+  const char plain = static_cast<char>(sym);
+  if (!shift) return std::string(1, plain);
+  const std::span<const Shifted> table =
+      layout == Layout::Japanese ? std::span<const Shifted>(kJapaneseShift) : std::span<const Shifted>(kUsShift);
+  for (const Shifted& s : table)
+    if (s.plain == plain) return std::string(1, s.shifted);
+  return std::nullopt;
+}
+
+Layout keyboard_layout() {
+  return SDL_GetKeyFromScancode(SDL_SCANCODE_LEFTBRACKET) == SDLK_AT ? Layout::Japanese : Layout::Us;
+}
+
+Composition composition_of(const char* utf8, int cursor_chars) {
+  Composition c;
+  const size_t len = std::strlen(utf8);
+  int chars = 0;
+  for (size_t i = 0; i < len; ++chars) {
+    if (chars == cursor_chars) c.cursor = static_cast<int>(c.text.size());
+    const size_t n = std::max<size_t>(utf8_char_length(static_cast<unsigned char>(utf8[i])), 1);
+    if (i + n > len) break;
+    const std::string ch(utf8 + i, n);
+    i += n;
+    std::string k = n == 1 ? ch : sj(ch);
+    // What the input method offers but Shift-JIS cannot hold shows as the
+    // geta mark; committing it is refused like any such character.
+    c.text += (k.empty() || k == "?") && n > 1 ? sj("〓") : k;
+  }
+  if (cursor_chars >= chars) c.cursor = static_cast<int>(c.text.size());
+  return c;
+}
+
 void SdlKeyboard::on_key(const std::string& k) {
+  // A note preview lasts until the next key.
+  p_.audio().cut_preview();
   if (armed_) {
     if (auto t = trap_of(k)) {
       trap_ = *t;
@@ -77,6 +165,21 @@ void SdlKeyboard::on_key(const std::string& k) {
     }
   }
   if (queue_.size() < kTypeAhead) queue_.push_back(k);
+}
+
+void SdlKeyboard::text_input(bool on) {
+  Keyboard::text_input(on);
+  if (on && !SDL_IsTextInputActive()) SDL_StartTextInput();
+  if (!on && SDL_IsTextInputActive()) SDL_StopTextInput();
+  // Leaving the field ends whatever the input method was composing.
+  if (!on) composition_ = {};
+}
+
+void SdlKeyboard::text_spot(int row, int column) { p_.set_text_spot(row, column); }
+
+Composition SdlKeyboard::composition() {
+  p_.pump_if_stale();
+  return composition_;
 }
 
 std::string SdlKeyboard::read() {

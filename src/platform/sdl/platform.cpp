@@ -18,10 +18,13 @@
 
 #include "platform/close_request.h"
 #include "platform/sdl/sdl.h"
+#include "platform/sjis.h"
 
 namespace pf::sdl {
 
 namespace {
+constexpr int kTextCellWidth = kScreenWidth / kTextCols;
+constexpr int kTextCellHeight = kScreenHeight / kTextRows;
 constexpr const char* kNoDisplay =
     "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
     "use --headless for a run without a window";
@@ -83,6 +86,8 @@ std::vector<SDL_Rect> changed_areas(const uint32_t* now, const uint32_t* shown) 
 SdlPlatform::Session::Session() {
   // The program handles SIGTERM and SIGHUP itself (close_request.h).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // An input method's whole composition, however long, in one event.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   // The window's surface is the system's own shared-memory image, not a
   // texture (see above).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -120,12 +125,19 @@ SdlPlatform::SdlPlatform(const Options& opt)
   if (!window_surface()) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
   // ZEF_JQ_PRESENT_LOG=FILE: one line per present, for the window benchmark.
   if (const char* log = std::getenv("ZEF_JQ_PRESENT_LOG"); log && *log) present_log_ = std::fopen(log, "a");
-  SDL_StartTextInput();
+  // Text input is on only while a text field has the keyboard.
+  SDL_StopTextInput();
+  layout_ = keyboard_layout();
   keys = &keyboard_;
   sound = &sound_;
   clock = &clock_;
   process = &process_;
   present(true);
+}
+
+void SdlPlatform::set_title(const std::string& title) {
+  Platform::set_title(title);
+  SDL_SetWindowTitle(window_, to_utf8(title).c_str());
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -135,9 +147,38 @@ SdlPlatform::~SdlPlatform() {
 }
 
 void SdlPlatform::toggle_fullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (window_is_managed(window_)) {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else if (!windowed_place_) {
+    // Nobody answers a full-screen request: the window itself covers the
+    // display, and goes back to where it was.
+    SDL_Rect place;
+    SDL_GetWindowPosition(window_, &place.x, &place.y);
+    SDL_GetWindowSize(window_, &place.w, &place.h);
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) return;
+    windowed_place_ = place;
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+  } else {
+    SDL_SetWindowSize(window_, windowed_place_->w, windowed_place_->h);
+    SDL_SetWindowPosition(window_, windowed_place_->x, windowed_place_->y);
+    windowed_place_.reset();
+  }
+  surface_ = nullptr;  // the next present takes the surface of the new size
   dirty_ = true;
+}
+
+void SdlPlatform::set_text_spot(int row, int column) {
+  text_spot_ = {row, column};
+  // The cell through the picture's scale and letterbox in the window.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const Placement at = place_picture(w, h);
+  SDL_Rect r{at.x + (column - 1) * kTextCellWidth * at.scale, at.y + (row - 1) * kTextCellHeight * at.scale,
+             kTextCellWidth * at.scale, kTextCellHeight * at.scale};
+  SDL_SetTextInputRect(&r);
 }
 
 void SdlPlatform::handle(const SDL_Event& e) {
@@ -152,6 +193,8 @@ void SdlPlatform::handle(const SDL_Event& e) {
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           surface_ = nullptr;  // SDL makes a new one at the new size
+          // The field's cell moves in the window.
+          if (text_spot_) set_text_spot(text_spot_->first, text_spot_->second);
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -162,6 +205,9 @@ void SdlPlatform::handle(const SDL_Event& e) {
           break;  // focus and pointer: nothing to draw
       }
       break;
+    case SDL_KEYMAPCHANGED:
+      layout_ = keyboard_layout();
+      break;
     case SDL_KEYDOWN: {
       const SDL_Keycode sym = e.key.keysym.sym;
       const Uint16 mod = e.key.keysym.mod;
@@ -170,12 +216,25 @@ void SdlPlatform::handle(const SDL_Event& e) {
         break;
       }
       if (drop_keys_) break;
-      if (auto k = key_for(sym, mod)) keyboard_.on_key(*k);
+      if (auto k = key_for(sym, mod)) {
+        keyboard_.on_key(*k);
+      } else if (!keyboard_.text_input_on()) {
+        if (auto t = typed_key_for(sym, e.key.keysym.scancode, mod, layout_)) keyboard_.on_key(*t);
+      }
       break;
     }
     case SDL_TEXTINPUT:
       if (drop_keys_) break;
+      // The committed text ends the composition that led to it.
+      keyboard_.on_composition({});
       for (const std::string& k : text_keys(e.text.text)) keyboard_.on_key(k);
+      break;
+    case SDL_TEXTEDITING:
+      keyboard_.on_composition(composition_of(e.edit.text, e.edit.start));
+      break;
+    case SDL_TEXTEDITING_EXT:
+      keyboard_.on_composition(composition_of(e.editExt.text, e.editExt.start));
+      SDL_free(e.editExt.text);
       break;
     default:
       break;

@@ -27,15 +27,31 @@ namespace pf::sdl {
 // Backspace), or nullopt.
 std::optional<std::string> key_for(SDL_Keycode sym, Uint16 mod);
 // Typed text (UTF-8, as an input method delivers it) as key strings: one
-// per character, in Shift-JIS; characters without a Shift-JIS form and
-// control characters are dropped.
+// per character, in Shift-JIS; a character without a Shift-JIS form gives
+// the key kNoShiftJis, control characters are dropped.
 std::vector<std::string> text_keys(const char* utf8);
+// The character a key press types while text input is off (outside text
+// fields, where the keys are note keys and menu letters): letters, digits,
+// signs and the keypad, shifted as the keyboard layout prints them (the
+// Japanese layout, or else the US one); nullopt for other keys.
+enum class Layout { Us, Japanese };
+std::optional<std::string> typed_key_for(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod,
+                                         Layout layout);
+// The layout of the keyboard in use, told by the key right of "P".
+Layout keyboard_layout();
+// An input method's composition text (UTF-8) and its cursor (in
+// characters) as Shift-JIS text and byte offset.
+Composition composition_of(const char* utf8, int cursor_chars);
 // Alt+Enter and F11 switch between the window and the full screen.
 bool is_fullscreen_toggle(SDL_Keycode sym, Uint16 mod);
 
 // The window machine; make_sdl's work, whether the backend is linked in
 // or loaded as a module.
 std::unique_ptr<Platform> open_window(const Options& opt);
+
+// False when no window manager looks after the window, so that a full-screen
+// request would go unanswered (window_manager.cpp).
+bool window_is_managed(SDL_Window* window);
 
 class SdlPlatform;
 
@@ -46,8 +62,12 @@ class SdlKeyboard : public Keyboard {
   bool key_waiting() override;
   void arm_traps(bool on) override;
   std::optional<Trap> take_trap() override;
+  void text_input(bool on) override;
+  void text_spot(int row, int column) override;
+  Composition composition() override;
 
   void on_key(const std::string& k);
+  void on_composition(Composition c) { composition_ = std::move(c); }
   bool trap_pending() const { return trap_.has_value(); }
 
  private:
@@ -56,6 +76,7 @@ class SdlKeyboard : public Keyboard {
   std::deque<std::string> queue_;
   bool armed_ = false;
   std::optional<Trap> trap_;
+  Composition composition_;
 };
 
 // Music and beep through the sound device, or paced silently by the clock
@@ -70,6 +91,12 @@ class SdlSound : public Sound {
   void beep() override;
   void play(std::string_view mml) override;
   void stop() override;
+  void preview(std::string_view mml, int64_t length_us) override;
+  // A key came: the preview fades out at once.
+  void cut_preview();
+  // When the device took the first sample of the latest preview (steady
+  // clock), or nullopt while it has not: what the latency bench measures.
+  std::optional<std::chrono::steady_clock::time_point> preview_heard_at();
   // Closes the device after a few seconds without sound.
   void rest_device();
 
@@ -91,6 +118,10 @@ class SdlSound : public Sound {
   size_t music_pos_ = 0;
   std::vector<int16_t> beep_;
   size_t beep_pos_ = 0;
+  std::vector<int16_t> preview_;
+  size_t preview_pos_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> preview_heard_;
+  std::chrono::steady_clock::time_point last_preview_{};
   // Silent mode: what the device would still be playing.
   std::chrono::steady_clock::time_point silent_base_;
   int64_t silent_pushed_ = 0;
@@ -133,6 +164,7 @@ class SdlPlatform : public Platform {
   explicit SdlPlatform(const Options& opt);
   ~SdlPlatform() override;
   void idle() override;
+  void set_title(const std::string& title) override;
 
   // Presents the screen when it changed, then handles pending events,
   // waiting up to timeout_ms for the first one, and presents again.
@@ -141,6 +173,12 @@ class SdlPlatform : public Platform {
   // loop reads and idles by turns, and one look per pass is enough.
   void pump_if_stale();
   SdlKeyboard& keyboard() { return keyboard_; }
+  SdlSound& audio() { return sound_; }
+  // The candidate window's place: beside text cell (row, column), in the
+  // window's own coordinates, however the picture is scaled.
+  void set_text_spot(int row, int column);
+  // For the backend's tests, which look at the real window.
+  SDL_Window* window() const { return window_; }
 
  private:
   void handle(const SDL_Event& e);
@@ -163,6 +201,9 @@ class SdlPlatform : public Platform {
     ~Session();
   } session_;
   SDL_Window* window_ = nullptr;
+  // Where the window was before it was made to cover the display by hand
+  // (only without a window manager).
+  std::optional<SDL_Rect> windowed_place_;
   SDL_Surface* surface_ = nullptr;  // the window's own, valid until a resize
   Placement placement_{1, 0, 0};
   std::vector<uint32_t> frame_;  // what the window surface shows
@@ -173,6 +214,8 @@ class SdlPlatform : public Platform {
   bool redraw_all_ = true;   // the surface holds nothing of the picture yet
   std::FILE* present_log_ = nullptr;  // ZEF_JQ_PRESENT_LOG
   bool drop_keys_ = false;  // while an outside program runs
+  Layout layout_ = Layout::Us;
+  std::optional<std::pair<int, int>> text_spot_;
   std::chrono::steady_clock::time_point last_pump_{};
   SdlKeyboard keyboard_;
   SdlSound sound_;

@@ -13,6 +13,13 @@ namespace pf::sdl {
 
 namespace {
 constexpr int kDeviceBuffer = 512;  // about 11 ms: a stop is heard at once
+// A preview cut short by a key fades out over this many samples (2 ms),
+// which is heard as an end and not as a click.
+constexpr size_t kPreviewFade = kSampleRate / 500;
+// While notes are being written the device stays open this long after the
+// last preview, so that the next note is heard at once and not after the
+// device has been opened again.
+constexpr auto kPreviewKeepsDevice = std::chrono::seconds(30);
 }
 
 SdlSound::SdlSound(SdlPlatform& p)
@@ -51,8 +58,10 @@ void SdlSound::rest_device() {
   if (device_ == 0) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_sound_ < std::chrono::seconds(3)) return;
+  if (now - last_preview_ < kPreviewKeepsDevice) return;
   SDL_LockAudioDevice(device_);
-  const bool quiet = music_pos_ == music_.size() && beep_pos_ == beep_.size();
+  const bool quiet = music_pos_ == music_.size() && beep_pos_ == beep_.size() &&
+                     preview_pos_ == preview_.size();
   SDL_UnlockAudioDevice(device_);
   if (!quiet) return;
   SDL_CloseAudioDevice(device_);
@@ -75,6 +84,10 @@ void SdlSound::fill(int16_t* out, int samples) {
   }
   for (int i = 0; i < samples && beep_pos_ < beep_.size(); ++i, ++beep_pos_)
     out[i] = clip_sample(out[i] + beep_[beep_pos_]);
+  if (preview_pos_ < preview_.size() && preview_pos_ == 0)
+    preview_heard_ = std::chrono::steady_clock::now();
+  for (int i = 0; i < samples && preview_pos_ < preview_.size(); ++i, ++preview_pos_)
+    out[i] = clip_sample(out[i] + preview_[preview_pos_]);
 }
 
 int64_t SdlSound::queued() {
@@ -113,6 +126,45 @@ void SdlSound::beep() {
   SDL_LockAudioDevice(device_);
   beep_pos_ = 0;
   SDL_UnlockAudioDevice(device_);
+}
+
+// The preview is a voice of its own beside the music and the beep: it is
+// mixed in by the callback, so it never waits for the music's queue.
+void SdlSound::preview(std::string_view mml, int64_t length_us) {
+  PlayInterpreter own;  // the music's tempo and octave stay as they are
+  double frequency = 0;
+  for (const SoundEvent& e : own.feed(mml))
+    if (e.kind == SoundEvent::Kind::Note && frequency == 0) frequency = e.frequency;
+  if (frequency == 0 || length_us <= 0) return;
+  std::vector<int16_t> samples = tone_samples(frequency, length_us * kSampleRate / 1'000'000, kNoteGain);
+  last_sound_ = last_preview_ = std::chrono::steady_clock::now();
+  if (!open_device()) return;
+  SDL_LockAudioDevice(device_);
+  preview_.swap(samples);
+  preview_pos_ = 0;
+  preview_heard_.reset();
+  SDL_UnlockAudioDevice(device_);
+}
+
+void SdlSound::cut_preview() {
+  if (device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  if (preview_pos_ < preview_.size()) {
+    const size_t end = std::min(preview_.size(), preview_pos_ + kPreviewFade);
+    for (size_t i = preview_pos_; i < end; ++i)
+      preview_[i] = static_cast<int16_t>(preview_[i] * static_cast<int64_t>(end - i) /
+                                         static_cast<int64_t>(kPreviewFade + 1));
+    preview_.resize(end);
+  }
+  SDL_UnlockAudioDevice(device_);
+}
+
+std::optional<std::chrono::steady_clock::time_point> SdlSound::preview_heard_at() {
+  if (device_ == 0) return std::nullopt;
+  SDL_LockAudioDevice(device_);
+  auto at = preview_heard_;
+  SDL_UnlockAudioDevice(device_);
+  return at;
 }
 
 void SdlSound::play(std::string_view mml) {

@@ -1,0 +1,82 @@
+#include "core/undo.h"
+
+#include "core/SETUP.h"
+#include "core/history.h"
+#include "core/navigation.h"
+#include "files/recovery.h"
+#include "platform/sjis.h"
+
+namespace zef {
+
+namespace {
+
+constexpr int kMessageRow = 22, kMessageCol = 5, kMessageColour = 6;
+
+void after_change(Workspace& ws, const History::Applied& applied, const char* said) {
+  ws.ed.modified = ws.history->at_saved() ? 0 : 1;
+  show_bar(ws, std::to_string(applied.bar));
+  pf::Screen& s = ws.screen();
+  s.colour(kMessageColour);
+  s.print_at(kMessageRow, kMessageCol, pf::sj(said) + " (" + step_label(applied.kind) + ")");
+  s.colour(7);
+  show_window_title(ws);
+  if (ws.recovery) ws.recovery->keep(ws, false);
+}
+
+}  // namespace
+
+std::string step_label(uint8_t kind) {
+  if (kind == kNoteEntryStep) return pf::sj("音符入力");
+  if (kind == kNoteDeletionStep) return pf::sj("音符削除");
+  if (kind >= 1 && kind <= kMenuItems) {
+    const std::string& label = menu_item(kind).label;  // "C:小節ｺﾋﾟｰ"
+    return label.size() > 2 ? label.substr(2) : label;
+  }
+  return "";
+}
+
+void end_of_step(Workspace& ws, uint8_t kind, int bar_before) {
+  if (ws.history) {
+    ws.history->record(ws.score, ws.tables, ws.ed, kind, bar_before);
+    if (ws.ed.modified == 0) ws.history->mark_saved();
+  }
+  show_window_title(ws);
+  if (ws.recovery) ws.recovery->keep(ws, false);
+}
+
+void undo_step(Workspace& ws) {
+  auto applied = ws.history ? ws.history->undo(ws.score, ws.tables, ws.ed) : std::nullopt;
+  if (!applied) {
+    ws.beep();
+    return;
+  }
+  after_change(ws, *applied, "● 元に戻しました");
+}
+
+void redo_step(Workspace& ws) {
+  auto applied = ws.history ? ws.history->redo(ws.score, ws.tables, ws.ed) : std::nullopt;
+  if (!applied) {
+    ws.beep();
+    return;
+  }
+  after_change(ws, *applied, "● やり直しました");
+}
+
+std::string unsaved_changes_warning() { return pf::sj("● 未保存の変更は失われます"); }
+
+std::string window_title(const Workspace& ws) {
+  std::string title = ws.ed.modified == 1 ? "*" : "";
+  // The save dialog keeps the name without ".MDC" between saves; the title
+  // names the file.
+  std::string name = ws.tables.header[1];
+  if (!name.empty() && !name.ends_with(".MDC")) name += ".MDC";
+  if (!name.empty()) title += name + " - ";
+  return title + "ZEF_JQ";
+}
+
+void show_window_title(Workspace& ws) {
+  std::string title = window_title(ws);
+  if (title != ws.pf.title()) ws.pf.set_title(title);
+}
+
+}  // namespace zef

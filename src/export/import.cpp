@@ -1,0 +1,51 @@
+// zef_jq --import-midi: a MIDI or karaoke file becomes a score file, and
+// standard error says in one line what the score could not hold.
+#include <cstdio>
+#include <string>
+
+#include "export/export.h"
+#include "export/outputfile.h"
+#include "formats/midiimport.h"
+#include "formats/scorefile.h"
+#include "platform/files.h"
+
+namespace zef {
+
+namespace {
+
+// Far larger than any song: a file this size is refused unread.
+constexpr size_t kMaxMidiBytes = 16u << 20;
+
+int fail(const std::string& file, const std::string& reason) {
+  std::fprintf(stderr, "zef_jq: %s: %s\n", file.c_str(), reason.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int import_midi_file(const pf::Options& opt) {
+  const std::string& in_path = opt.import_midi_in;
+  const std::string& out_path = opt.import_midi_out;
+  if (pf::dir_exists(in_path)) return fail(in_path, "is a directory, not a MIDI file");
+  const std::optional<std::string> bytes = pf::read_file(in_path);
+  if (!bytes) return fail(in_path, pf::file_exists(in_path) ? "cannot be read" : "no such file");
+  if (bytes->size() > kMaxMidiBytes) return fail(in_path, "far larger than any MIDI song");
+
+  MidiImportOptions options;
+  options.sources = opt.import_tracks;
+  options.octave_shift = opt.export_shift;
+  is_midi_file_name(in_path, &options.karaoke);
+  ImportedScore imported;
+  if (const std::string why = import_midi(*bytes, options, imported); !why.empty())
+    return fail(in_path, "cannot be imported: " + why);
+  if (same_file(pf::host_path(in_path), out_path))
+    return fail(out_path, "is the MIDI file itself; choose another output name");
+
+  const ScoreText text{imported.score, imported.tables, imported.last_bar, 1, 0};
+  if (const pf::WriteResult w = pf::write_file(out_path, score_file_bytes(text)); !w)
+    return fail(out_path, "cannot be written: " + w.reason());
+  std::fprintf(stderr, "zef_jq: %s: %s\n", in_path.c_str(), loss_summary(imported.last_bar, imported.lost).c_str());
+  return 0;
+}
+
+}  // namespace zef

@@ -1,0 +1,38 @@
+#include "files/midiload.h"
+
+#include "formats/midiimport.h"
+#include "platform/files.h"
+#include "platform/sjis.h"
+
+namespace zef {
+
+namespace {
+
+// Far larger than any song: a file this size is not read.
+constexpr size_t kMaxMidiBytes = 16u << 20;
+
+}  // namespace
+
+std::string import_midi_score(Workspace& ws, const std::string& path, const std::string& chosen_name,
+                              int octave_shift) {
+  const std::optional<std::string> bytes = pf::read_file(path);
+  if (!bytes || bytes->size() > kMaxMidiBytes) return pf::sj("● MIDIﾌｧｲﾙを読み込めません");
+  MidiImportOptions options;
+  options.octave_shift = octave_shift;
+  is_midi_file_name(chosen_name, &options.karaoke);
+  ImportedScore imported;
+  if (!import_midi(*bytes, options, imported).empty()) return pf::sj("● MIDIﾌｧｲﾙが壊れているため読み込めません");
+
+  ws.score = imported.score;
+  ws.tables.lyrics = imported.tables.lyrics;
+  ws.tables.lyric_index = imported.tables.lyric_index;
+  const size_t dot = chosen_name.rfind('.');
+  ws.tables.header[1] = chosen_name.substr(0, dot) + ".MDC";
+  for (int i = 2; i <= 7; ++i) ws.tables.header[static_cast<size_t>(i)].clear();
+  ws.ed.last_bar = static_cast<int16_t>(imported.last_bar);
+  ws.ed.current_bar = 1;
+  ws.ed.modified = 1;
+  return loss_summary_sjis(imported.lost);
+}
+
+}  // namespace zef

@@ -1,0 +1,224 @@
+#include "files/recovery.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/history.h"
+#include "core/navigation.h"
+#include "core/score.h"
+#include "dialogs/yesno.h"
+#include "display/GAMEN.h"
+#include "files/SAVELOAD.h"
+#include "platform/files.h"
+#include "platform/sjis.h"
+
+namespace zef {
+
+namespace {
+
+constexpr int kMessageColour = 6;
+constexpr int kMessageWidth = 72;  // columns 5..76 of the message rows
+constexpr int kMaxKeptAside = 999;
+
+// The last bytes of a text that fit in `width` columns, never cutting a
+// double-byte character; a cut text starts with "..".
+std::string tail_fitting(const std::string& text, size_t width) {
+  if (text.size() <= width) return text;
+  size_t start = 0;
+  while (text.size() - start > width - 2) {
+    start += pf::is_lead_byte(static_cast<unsigned char>(text[start])) ? 2 : 1;
+  }
+  return ".." + text.substr(std::min(start, text.size()));
+}
+
+// The score of a recovery file takes the place of the one in memory, the
+// way a load does it.
+bool take_over(Workspace& ws, const std::string& bytes) {
+  FileImage file = read_score_bytes(bytes, 0);
+  const ScoreImage& img = file.score;
+  if (img.outcome != LoadOutcome::Loaded && img.outcome != LoadOutcome::Truncated) return false;
+  if (img.bars.empty()) return false;
+  const int last = static_cast<int>(img.bars.size());
+  for (int bar = 1; bar <= last; ++bar) {
+    const auto& b = img.bars[static_cast<size_t>(bar - 1)];
+    store_bar(ws.score, bar, b.first, b.second);
+    ws.score.key_signature[static_cast<size_t>(bar)] = img.key_signature[static_cast<size_t>(bar)];
+  }
+  if (last < kMaxBar) {
+    const std::string& k = img.bars.back().first;
+    initialise_bar(ws.score, last + 1, beats_of(k), value_of(std::string_view(k).substr(1)));
+  }
+  for (int i = 0; i < 5; ++i)
+    ws.tables.header[static_cast<size_t>(3 + i)] =
+        i < static_cast<int>(file.comments.size()) ? file.comments[static_cast<size_t>(i)] : "";
+  ws.tables.lyrics = img.lyrics;
+  ws.tables.lyric_index = img.lyric_index;
+  ws.ed.last_bar = static_cast<int16_t>(last);
+  ws.ed.current_bar = static_cast<int16_t>(std::clamp(img.current_bar, 1, last));
+  return true;
+}
+
+// Header entries 1 and 2 (file name and octave shift text), one a line.
+void take_names(Workspace& ws, const std::string& bytes) {
+  std::vector<std::string> lines = pf::split_lines(bytes);
+  lines.resize(2);
+  ws.tables.header[1] = lines[0];
+  ws.tables.header[2] = lines[1];
+}
+
+// Moves the recovery file to the first free ZEFRCnnn.MDC; the name it got,
+// or "" when it could not be moved.
+std::string keep_aside(const Config& cfg) {
+  const std::string from = recovery_file(cfg);
+  for (const std::string* dir : {&cfg.datapath, &cfg.temppath}) {
+    if (!pf::dir_exists(dir->empty() ? "." : *dir)) continue;
+    for (int n = 1; n <= kMaxKeptAside; ++n) {
+      char number[4];
+      std::snprintf(number, sizeof number, "%03d", n);
+      const std::string to = *dir + std::string(kKeptAsidePrefix) + number + ".MDC";
+      if (pf::file_exists(to)) continue;
+      if (pf::rename_file(from, to)) return to;
+      // Another disk: copy it whole, then let the old one go.
+      auto bytes = pf::read_file(from);
+      if (bytes && pf::write_file(to, *bytes)) {
+        pf::delete_file(from);
+        return to;
+      }
+      break;
+    }
+  }
+  return "";
+}
+
+void say(pf::Screen& s, int row, const std::string& text) {
+  s.colour(kMessageColour);
+  s.print_at(row, 5, text);
+  s.colour(7);
+}
+
+}  // namespace
+
+std::string recovery_file(const Config& cfg) { return cfg.temppath + std::string(kRecoveryFileName); }
+std::string recovery_name_file(const Config& cfg) {
+  return cfg.temppath + std::string(kRecoveryNameFileName);
+}
+
+bool recovery_present(const Config& cfg) { return pf::file_exists(recovery_file(cfg)); }
+
+void discard_recovery(const Config& cfg) {
+  if (pf::file_exists(recovery_file(cfg))) pf::delete_file(recovery_file(cfg));
+  if (pf::file_exists(recovery_name_file(cfg))) pf::delete_file(recovery_name_file(cfg));
+}
+
+std::string recovery_score_bytes(const Workspace& ws) {
+  ScoreText text{ws.score, ws.tables, ws.ed.last_bar, ws.ed.current_bar, 0};
+  return score_file_bytes(text);
+}
+
+std::string recovery_name_bytes(const Workspace& ws) {
+  return ws.tables.header[1] + "\r\n" + ws.tables.header[2] + "\r\n";
+}
+
+// ---- the keeper ----
+
+void RecoveryKeeper::arm(bool file_is_current, const Workspace& ws) {
+  armed_ = true;
+  written_ = file_is_current;
+  written_revision_ = ws.history ? ws.history->revision() : 0;
+  last_look_ms_ = ws.pf.clock->steady_ms();
+  if (file_is_current) {
+    last_score_ = recovery_score_bytes(ws);
+    last_name_ = recovery_name_bytes(ws);
+  }
+}
+
+void RecoveryKeeper::keep(Workspace& ws, bool waiting) {
+  if (!armed_) return;
+  // Called from inside the keyboard and the runs: whatever goes wrong here
+  // must not take the editor down with it.
+  try {
+    if (ws.ed.modified != 1) {
+      if (written_) discard_recovery(ws.cfg);
+      written_ = false;
+      last_score_.clear();
+      last_name_.clear();
+      return;
+    }
+    const int64_t now = ws.pf.clock->steady_ms();
+    const bool lagging = now - last_look_ms_ >= kMaxLagMs;
+    const uint64_t revision = ws.history ? ws.history->revision() : 0;
+    const bool stepped = !written_ || revision != written_revision_;
+    // While waiting, a recorded step is written at once; otherwise (and for
+    // changes no step has recorded yet, as in a lyric timing run) the file
+    // is compared with the score once a second.
+    if (waiting ? !(stepped || lagging) : !lagging) return;
+    write(ws, now);
+    written_revision_ = revision;
+  } catch (const std::exception&) {
+  }
+}
+
+void RecoveryKeeper::write(Workspace& ws, int64_t now) {
+  last_look_ms_ = now;
+  std::string score = recovery_score_bytes(ws);
+  std::string name = recovery_name_bytes(ws);
+  if (written_ && score == last_score_ && name == last_name_) return;
+  // The names first: a score file without them still restores, with the
+  // names it had before.
+  if (!written_ || name != last_name_) {
+    if (!pf::write_file(recovery_name_file(ws.cfg), name)) return;
+  }
+  if (!pf::write_file(recovery_file(ws.cfg), score)) return;
+  written_ = true;
+  last_score_ = std::move(score);
+  last_name_ = std::move(name);
+  ++writes_;
+}
+
+// ---- the keyboard ----
+
+std::string KeepingKeyboard::read() {
+  if (ws_.recovery && !inner_->key_waiting()) ws_.recovery->keep(ws_, true);
+  return inner_->read();
+}
+
+std::optional<pf::Trap> KeepingKeyboard::take_trap() {
+  if (ws_.recovery) ws_.recovery->keep(ws_, false);
+  return inner_->take_trap();
+}
+
+// ---- start-up ----
+
+RecoveryOffer offer_recovery(Workspace& ws) {
+  if (!recovery_present(ws.cfg)) return RecoveryOffer::None;
+  pf::Screen& s = ws.screen();
+  say(s, 21, pf::sj("● 前回保存されなかった変更が残っています"));
+  say(s, 22, pf::sj("● 復元しますか (Y/N)"));
+  const bool restore = yes_no_prompt(ws.pf) == "Y";
+  clear_message_area(s);
+
+  if (restore) {
+    auto bytes = pf::read_file(recovery_file(ws.cfg));
+    if (bytes && take_over(ws, *bytes)) {
+      if (auto names = pf::read_file(recovery_name_file(ws.cfg))) take_names(ws, *names);
+      ws.ed.modified = 1;
+      const int bar = ws.ed.current_bar;
+      ws.ed.current_bar = 0;  // the return bar stays as it is
+      show_bar(ws, std::to_string(bar));
+      say(s, 22, pf::sj("● 前回の変更を復元しました"));
+      return RecoveryOffer::Restored;
+    }
+    // A file that does not read as a score is kept aside like a refused one.
+  }
+  const std::string kept = keep_aside(ws.cfg);
+  if (kept.empty()) {
+    say(s, 22, pf::sj("● 復元ﾌｧｲﾙを移せませんでした: ") + tail_fitting(recovery_file(ws.cfg), 40));
+    return RecoveryOffer::Stuck;
+  }
+  pf::delete_file(recovery_name_file(ws.cfg));
+  say(s, 21, pf::sj("● 前回の変更は次のﾌｧｲﾙに残しました"));
+  say(s, 22, pf::sj("● ") + tail_fitting(kept, kMessageWidth - 2));
+  return RecoveryOffer::KeptAside;
+}
+
+}  // namespace zef

@@ -1,0 +1,78 @@
+#include "formats/karaoke.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "formats/midi.h"
+#include "formats/songtime.h"
+
+namespace zef {
+
+namespace {
+
+void put_vlq(std::string& out, uint32_t v) {
+  char buf[5];
+  int n = 0;
+  buf[n++] = static_cast<char>(v & 0x7F);
+  while ((v >>= 7) != 0) buf[n++] = static_cast<char>(0x80 | (v & 0x7F));
+  while (n > 0) out += buf[--n];
+}
+
+void put_be(std::string& out, uint32_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void put_meta(std::string& body, long delta, int type, const std::string& data) {
+  put_vlq(body, static_cast<uint32_t>(std::max(0L, delta)));
+  body += static_cast<char>(0xFF);
+  body += static_cast<char>(type);
+  put_vlq(body, static_cast<uint32_t>(data.size()));
+  body += data;
+}
+
+bool has_double_byte_text(const std::vector<StampedLine>& lines) {
+  return std::any_of(lines.begin(), lines.end(), [](const StampedLine& l) {
+    return std::any_of(l.text.begin(), l.text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  });
+}
+
+}  // namespace
+
+std::string score_to_kar(const Score& score, const FileTables& tables, int last_bar, int octave_shift,
+                         const std::string& title) {
+  std::string out = score_to_midi(score, tables, last_bar, octave_shift);
+  const SongTimeline song(score, last_bar);
+  const std::vector<StampedLine> lines = stamped_lines(tables, song);
+
+  std::string body;
+  put_meta(body, 0, 0x03, "Words");
+  put_meta(body, 0, 0x01, "@KMIDI KARAOKE FILE");
+  put_meta(body, 0, 0x01, "@V0100");
+  put_meta(body, 0, 0x01, has_double_byte_text(lines) ? "@LJAPN" : "@LENGL");
+  put_meta(body, 0, 0x01, "@T" + title);
+  long now = 0;
+  bool first = true, new_verse = false;
+  for (const StampedLine& line : lines) {
+    if (line.blank) {
+      new_verse = !first;
+      continue;
+    }
+    // The same tick as the line's lyric event in track 1.
+    const long tick = static_cast<long>(line.slot * kTicksPerSlot);
+    put_meta(body, tick - now, 0x01, (first ? "" : new_verse ? "\\" : "/") + line.text);
+    now = std::max(now, tick);
+    first = false;
+    new_verse = false;
+  }
+  put_meta(body, song.bar_slot(song.last_bar() + 1) * kTicksPerSlot - now, 0x2F, "");
+
+  // One more track in the header's count.
+  const uint16_t tracks = static_cast<uint16_t>((static_cast<unsigned char>(out[10]) << 8 | static_cast<unsigned char>(out[11])) + 1);
+  out[10] = static_cast<char>(tracks >> 8);
+  out[11] = static_cast<char>(tracks & 0xFF);
+  out += "MTrk";
+  put_be(out, static_cast<uint32_t>(body.size()), 4);
+  return out + body;
+}
+
+}  // namespace zef

@@ -1,0 +1,556 @@
+#include "formats/midiimport.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <optional>
+
+#include "core/fieldtext.h"
+#include "formats/smf.h"
+#include "playback/lyricsteps.h"
+#include "platform/sjis.h"
+
+namespace zef {
+
+namespace {
+
+constexpr int kSlotsPerQuarter = 8;
+constexpr int kDrumChannel = 9;  // channel 10 as players number them
+constexpr int kSlowestTempo = 35, kFastestTempo = 240;  // what the tempo dialog accepts
+constexpr int kDefaultTempo = 120;
+constexpr int kMostSharps = 5, kMostFlats = 6;
+constexpr int kLowestOctave = 0, kHighestOctave = 8;
+
+// Note names of the twelve semitones: sharps in keys with sharps or none,
+// flats in keys with flats, as the editor spells a note typed in that key.
+constexpr std::array<const char*, 12> kSharpNames = {"C ", "C+", "D ", "D+", "E ", "F ",
+                                                     "F+", "G ", "G+", "A ", "A+", "B "};
+constexpr std::array<const char*, 12> kFlatNames = {"C ", "D-", "D ", "E-", "E ", "F ",
+                                                    "G-", "G ", "A-", "A ", "B-", "B "};
+
+// ---- the time grid: ticks to slots and half slots, to the nearest ----
+
+long nearest(int64_t num, int64_t den) { return static_cast<long>((2 * num + den) / (2 * den)); }
+long slot_of(long tick, int tpq) { return nearest(int64_t{tick} * kSlotsPerQuarter, tpq); }
+// Lyric positions count two to a slot (track 1's cell, then track 2's).
+long half_slot_of(long tick, int tpq) { return nearest(int64_t{tick} * 2 * kSlotsPerQuarter, tpq); }
+
+struct Note {
+  long start, end;  // slots, end exclusive
+  int pitch;
+};
+
+// The notes of one track, per channel, note-ons paired with their note-offs
+// in the order they were struck; a note still sounding at the end of the
+// track ends there.
+std::array<std::vector<Note>, 16> notes_of_track(const std::vector<SmfEvent>& events, int tpq) {
+  std::array<std::vector<Note>, 16> notes;
+  std::map<int, std::deque<long>> open;  // channel * 128 + key -> start ticks
+  long last_tick = 0;
+  auto add = [&](int channel, int key, long on, long off) {
+    const long s = slot_of(on, tpq);
+    // A note shorter than a slot after quantising still sounds for one.
+    const long e = std::max(slot_of(off, tpq), s + 1);
+    notes[static_cast<size_t>(channel)].push_back({s, e, key});
+  };
+  for (const SmfEvent& e : events) {
+    last_tick = std::max(last_tick, e.tick);
+    if (e.status < 0x80 || e.status >= 0xF0) continue;
+    const int id = e.channel() * 128 + e.data1;
+    if (e.note_on()) {
+      open[id].push_back(e.tick);
+    } else if (e.note_off()) {
+      auto it = open.find(id);
+      if (it == open.end() || it->second.empty()) continue;
+      add(e.channel(), e.data1, it->second.front(), e.tick);
+      it->second.pop_front();
+    }
+  }
+  for (auto& [id, starts] : open)
+    for (long on : starts) add(id / 128, id % 128, on, last_tick);
+  return notes;
+}
+
+struct Source {
+  int number;  // track (format 1) or channel (format 0), from 1
+  std::vector<Note> notes;
+};
+
+// ---- time signatures, tempos and keys ----
+
+struct Timed {
+  long slot;
+  const SmfEvent* event;
+};
+
+struct Bar {
+  long start;   // slot from the start of the song
+  float beats;  // 2, 3, 4 or 2.5
+  int tempo = kDefaultTempo;
+  int key = 0;
+  int slots() const { return slot_count(beats); }
+};
+
+// The bar length a signature becomes: 2/4, 3/4, 4/4 as they are; 5/4 and
+// 5/8 as the editor's five-beat bar; anything else in 4/4 bars.
+float beats_of_signature(int num, int den, bool& fitted) {
+  fitted = false;
+  if (den == 4 && num >= 2 && num <= 4) return static_cast<float>(num);
+  if (num == 5 && (den == 4 || den == 8)) return 2.5f;
+  fitted = true;
+  return 4.0f;
+}
+
+std::optional<int> tempo_of(const SmfEvent& e, ImportLosses& lost) {
+  uint32_t us = 0;
+  for (unsigned char c : e.data.substr(0, 3)) us = us << 8 | c;
+  if (us == 0) return std::nullopt;
+  const int t = static_cast<int>(std::lround(60000000.0 / us));
+  if (t < kSlowestTempo || t > kFastestTempo) ++lost.tempos_clamped;
+  return std::clamp(t, kSlowestTempo, kFastestTempo);
+}
+
+std::optional<int> key_of(const SmfEvent& e, ImportLosses& lost) {
+  const int sf = static_cast<int8_t>(static_cast<unsigned char>(e.data[0]));
+  if (sf > kMostSharps || sf < -kMostFlats) ++lost.keys_clamped;
+  return std::clamp(sf, -kMostFlats, kMostSharps);
+}
+
+// Gives every bar the value of the first event inside it, or the value
+// the last earlier event left.
+template <class Value>
+void per_bar(std::vector<Bar>& bars, const std::vector<Timed>& events, int Bar::*field, int initial,
+             Value&& value) {
+  int carried = initial;
+  size_t i = 0;
+  for (Bar& bar : bars) {
+    bar.*field = carried;
+    bool first = true;
+    const long end = bar.start + bar.slots();
+    for (; i < events.size() && events[i].slot < end; ++i) {
+      const std::optional<int> v = value(*events[i].event);
+      if (!v) continue;
+      if (first) bar.*field = *v;
+      first = false;
+      carried = *v;
+    }
+  }
+}
+
+// ---- lyric texts ----
+
+bool valid_sjis(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) continue;
+    if (!pf::is_lead_byte(b) || i + 1 >= s.size() || !pf::is_trail_byte(static_cast<unsigned char>(s[i + 1])))
+      return false;
+    ++i;
+  }
+  return true;
+}
+
+bool valid_utf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const size_t n = pf::utf8_char_length(b);
+    if (n == 0 || i + n > s.size()) return false;
+    uint32_t cp = n == 1 ? b : b & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n;
+  }
+  return true;
+}
+
+// A text the score file carries unharmed: control bytes become blanks, a
+// ";" (which would start a line of its own) and the "L64" that ends one are
+// given full-width forms, the blanks around the text go, and a leading "$"
+// is kept from being read as a display control by a plain one in front.
+std::string lyric_text(std::string_view sjis) {
+  static const std::string kSemicolon = pf::sj("；");
+  static const std::string kSix = pf::sj("６");
+  std::string out;
+  for (size_t i = 0; i < sjis.size(); ++i) {
+    const auto b = static_cast<unsigned char>(sjis[i]);
+    if (pf::is_lead_byte(b) && i + 1 < sjis.size()) {
+      out += sjis.substr(i, 2);
+      ++i;
+    } else if (b < 0x20 || b == 0x7F) {
+      out += ' ';
+    } else if (b == ';') {
+      out += kSemicolon;
+    } else if (b == '6' && out.ends_with('L') && i + 1 < sjis.size() && sjis[i + 1] == '4') {
+      out += kSix;
+    } else {
+      out += static_cast<char>(b);
+    }
+  }
+  const size_t first = out.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  out = out.substr(first, out.find_last_not_of(' ') - first + 1);
+  if (out[0] == '$') out = "$70" + out;  // white on black: the plain look
+  return out;
+}
+
+struct LyricLine {
+  long tick;
+  std::string text;  // as the file has it
+  bool blank = false;  // an empty lyric event: clears the lyric frame
+};
+
+std::vector<LyricLine> lyric_lines(const SmfFile& smf, bool karaoke) {
+  struct Text {
+    long tick;
+    const std::string* text;
+  };
+  auto gather = [&](uint8_t type) {
+    std::vector<Text> out;
+    for (const auto& track : smf.tracks)
+      for (const SmfEvent& e : track)
+        if (e.status == 0xFF && e.meta == type) out.push_back({e.tick, &e.data});
+    std::stable_sort(out.begin(), out.end(), [](const Text& a, const Text& b) { return a.tick < b.tick; });
+    return out;
+  };
+
+  std::vector<LyricLine> lines;
+  if (karaoke) {
+    // Karaoke text events are syllables: "/" starts a new line, "\" a new
+    // verse; "@" lines are the file's headers (title, language ...).
+    for (const Text& t : gather(0x01)) {
+      std::string_view s = *t.text;
+      if (s.starts_with('@')) continue;
+      const bool breaks = s.starts_with('/') || s.starts_with('\\');
+      if (breaks) s.remove_prefix(1);
+      if (breaks || lines.empty()) lines.push_back({t.tick, ""});
+      lines.back().text += s;
+    }
+    std::erase_if(lines, [](const LyricLine& l) { return l.text.find_first_not_of(' ') == std::string::npos; });
+    if (!lines.empty()) return lines;
+  }
+
+  const std::vector<Text> lyrics = gather(0x05);
+  const bool syllables = std::any_of(lyrics.begin(), lyrics.end(), [](const Text& t) {
+    return t.text->find_first_of("\r\n") != std::string::npos;
+  });
+  if (!syllables) {
+    // One event per line, as this program writes them; an empty one is
+    // the blank that ends the line before it.
+    for (const Text& t : lyrics) lines.push_back({t.tick, *t.text, t.text->empty()});
+    return lines;
+  }
+  // Syllables with CR or LF after the last one of each line.
+  bool open = false;
+  for (const Text& t : lyrics) {
+    size_t from = 0;
+    const std::string& s = *t.text;
+    for (;;) {
+      const size_t stop = s.find_first_of("\r\n", from);
+      const std::string piece = s.substr(from, stop == std::string::npos ? std::string::npos : stop - from);
+      if (!piece.empty()) {
+        if (!open) lines.push_back({t.tick, ""});
+        lines.back().text += piece;
+        open = true;
+      }
+      if (stop == std::string::npos) break;
+      open = false;
+      from = stop + 1;
+    }
+  }
+  return lines;
+}
+
+// Shift-JIS unless the lyrics are UTF-8 and cannot be Shift-JIS; the
+// choice is made for the whole file, where one text alone could pass as
+// either.
+void decode_lyrics(std::vector<LyricLine>& lines) {
+  const bool all_sjis = std::all_of(lines.begin(), lines.end(), [](const LyricLine& l) { return valid_sjis(l.text); });
+  const bool all_utf8 = std::all_of(lines.begin(), lines.end(), [](const LyricLine& l) { return valid_utf8(l.text); });
+  for (LyricLine& l : lines) {
+    if (!all_sjis && all_utf8) l.text = pf::sj(l.text);
+    else if (!valid_sjis(l.text)) l.text = pf::sj(pf::to_utf8(l.text));
+  }
+}
+
+std::string cell_of_pitch(int pitch, int key, int octave_shift) {
+  const int octave = pitch / 12 - 1 + octave_shift;
+  const auto& names = key < 0 ? kFlatNames : kSharpNames;
+  return "O" + std::to_string(octave) + names[static_cast<size_t>(pitch % 12)];
+}
+
+std::string ends_lower(std::string_view name) {
+  std::string s(name.substr(name.size() < 5 ? 0 : name.size() - 5));
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+bool ImportLosses::none() const {
+  return bars_beyond == 0 && notes_beyond == 0 && chord_notes == 0 && out_of_range == 0 && drum_notes == 0 &&
+         other_notes == 0 && signatures.empty() && tempos_clamped == 0 && keys_clamped == 0 &&
+         lyrics_joined == 0 && lyrics_dropped == 0 && !smpte;
+}
+
+bool is_midi_file_name(std::string_view name, bool* karaoke) {
+  const std::string end = ends_lower(name);
+  const bool kar = end.ends_with(".kar");
+  if (karaoke) *karaoke = kar;
+  return kar || end.ends_with(".mid") || end.ends_with(".midi");
+}
+
+std::string import_midi(std::string_view bytes, const MidiImportOptions& options, ImportedScore& out) {
+  out = ImportedScore{};
+  ImportLosses& lost = out.lost;
+  SmfFile smf;
+  if (std::string why = read_smf(bytes, smf); !why.empty()) return why;
+  const int tpq = smf.ticks_per_quarter;
+  lost.smpte = smf.smpte;
+
+  // ---- the voices: tracks of a format 1 file, channels of a format 0 one ----
+  std::vector<Source> sources;
+  const bool by_channel = smf.format == 0;
+  if (by_channel) {
+    for (int c = 0; c < 16; ++c) sources.push_back({c + 1, {}});
+  }
+  for (size_t t = 0; t < smf.tracks.size(); ++t) {
+    auto notes = notes_of_track(smf.tracks[t], tpq);
+    if (!by_channel) sources.push_back({static_cast<int>(t + 1), {}});
+    for (int c = 0; c < 16; ++c) {
+      auto& from = notes[static_cast<size_t>(c)];
+      auto& into = by_channel ? sources[static_cast<size_t>(c)].notes : sources.back().notes;
+      if (!by_channel && c == kDrumChannel) {
+        lost.drum_notes += static_cast<int>(from.size());
+        continue;
+      }
+      into.insert(into.end(), from.begin(), from.end());
+    }
+  }
+
+  std::vector<int> chosen;  // indexes into sources
+  if (!options.sources.empty()) {
+    for (int n : options.sources) {
+      if (n < 1 || n > static_cast<int>(sources.size()))
+        return by_channel ? "there is no channel " + std::to_string(n) + " (1 to 16)"
+                          : "there is no track " + std::to_string(n) + " (the file has " +
+                                std::to_string(sources.size()) + ")";
+      chosen.push_back(n - 1);
+    }
+  } else {
+    std::vector<int> order;
+    for (size_t i = 0; i < sources.size(); ++i) {
+      if (by_channel && static_cast<int>(i) == kDrumChannel) continue;
+      if (!sources[i].notes.empty()) order.push_back(static_cast<int>(i));
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return sources[static_cast<size_t>(a)].notes.size() > sources[static_cast<size_t>(b)].notes.size();
+    });
+    order.resize(std::min<size_t>(order.size(), kTracks));
+    std::sort(order.begin(), order.end());  // the earlier one becomes track 1
+    chosen = order;
+  }
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (std::find(chosen.begin(), chosen.end(), static_cast<int>(i)) != chosen.end()) continue;
+    const int n = static_cast<int>(sources[i].notes.size());
+    (by_channel && static_cast<int>(i) == kDrumChannel ? lost.drum_notes : lost.other_notes) += n;
+  }
+
+  // ---- the bars: their lengths from the time signatures ----
+  std::vector<Timed> signatures, tempos, keys;
+  long end_slot = 0;
+  for (const auto& track : smf.tracks) {
+    for (const SmfEvent& e : track) {
+      end_slot = std::max(end_slot, slot_of(e.tick, tpq));
+      if (e.status != 0xFF) continue;
+      const long slot = slot_of(e.tick, tpq);
+      if (e.meta == 0x58 && e.data.size() >= 2) signatures.push_back({slot, &e});
+      if (e.meta == 0x51 && e.data.size() >= 3 && !smf.smpte) tempos.push_back({slot, &e});
+      if (e.meta == 0x59 && e.data.size() >= 2) keys.push_back({slot, &e});
+    }
+  }
+  for (int i : chosen)
+    for (const Note& n : sources[static_cast<size_t>(i)].notes) end_slot = std::max(end_slot, n.end);
+  auto by_slot = [](const Timed& a, const Timed& b) { return a.slot < b.slot; };
+  for (auto* list : {&signatures, &tempos, &keys}) std::stable_sort(list->begin(), list->end(), by_slot);
+
+  std::vector<Bar> bars;
+  {
+    float beats = 4.0f;
+    long start = 0;
+    size_t i = 0;
+    for (;;) {
+      // A signature takes effect at the first bar line at or after it.
+      for (; i < signatures.size() && signatures[i].slot <= start; ++i) {
+        const SmfEvent& e = *signatures[i].event;
+        const int num = static_cast<unsigned char>(e.data[0]);
+        const int shift = static_cast<unsigned char>(e.data[1]);
+        const int den = shift < 8 ? 1 << shift : 0;
+        bool fitted;
+        beats = beats_of_signature(num, den, fitted);
+        const std::string text = std::to_string(num) + "/" + std::to_string(den);
+        if (fitted && std::find(lost.signatures.begin(), lost.signatures.end(), text) == lost.signatures.end())
+          lost.signatures.push_back(text);
+      }
+      if (!bars.empty() && start >= end_slot) break;
+      if (static_cast<int>(bars.size()) == kMaxBar) {
+        const long rest = end_slot - start;
+        lost.bars_beyond = static_cast<int>((rest + slot_count(beats) - 1) / slot_count(beats));
+        break;
+      }
+      bars.push_back({start, beats});
+      start += slot_count(beats);
+    }
+  }
+  per_bar(bars, tempos, &Bar::tempo, kDefaultTempo, [&](const SmfEvent& e) { return tempo_of(e, lost); });
+  per_bar(bars, keys, &Bar::key, 0, [&](const SmfEvent& e) { return key_of(e, lost); });
+  const long total = bars.back().start + bars.back().slots();
+
+  // ---- the notes: one at a time per track, the highest where they overlap ----
+  std::array<std::vector<int>, kTracks> top;
+  for (size_t t = 0; t < kTracks; ++t) {
+    top[t].assign(static_cast<size_t>(total), -1);
+    if (t >= chosen.size()) continue;
+    std::vector<Note> kept;
+    for (const Note& n : sources[static_cast<size_t>(chosen[t])].notes) {
+      const int octave = n.pitch / 12 - 1 + options.octave_shift;
+      if (octave < kLowestOctave || octave > kHighestOctave) {
+        ++lost.out_of_range;
+      } else if (n.start >= total) {
+        ++lost.notes_beyond;
+      } else {
+        kept.push_back(n);
+      }
+    }
+    for (const Note& n : kept)
+      for (long s = n.start; s < std::min(n.end, total); ++s)
+        top[t][static_cast<size_t>(s)] = std::max(top[t][static_cast<size_t>(s)], n.pitch);
+    for (const Note& n : kept) {
+      for (long s = n.start; s < std::min(n.end, total); ++s) {
+        if (top[t][static_cast<size_t>(s)] != n.pitch) {
+          ++lost.chord_notes;
+          break;
+        }
+      }
+    }
+  }
+
+  for (size_t b = 0; b < bars.size(); ++b) {
+    const Bar& bar = bars[b];
+    std::array<std::string, kTracks> text;
+    for (size_t t = 0; t < kTracks; ++t) {
+      text[t] = tempo_cell(bar.tempo);
+      for (int k = 0; k < bar.slots(); ++k) {
+        const int p = top[t][static_cast<size_t>(bar.start + k)];
+        text[t] += p < 0 ? kEmptyCell : cell_of_pitch(p, bar.key, options.octave_shift);
+      }
+    }
+    const int number = static_cast<int>(b) + 1;
+    store_bar(out.score, number, text[0], text[1]);
+    out.score.key_signature[static_cast<size_t>(number)] = static_cast<int16_t>(bar.key);
+  }
+  out.last_bar = static_cast<int>(bars.size());
+  // The editor keeps the bar after the last one ready to move into.
+  if (out.last_bar < kMaxBar) initialise_bar(out.score, out.last_bar + 1, bars.back().beats, bars.back().tempo);
+
+  // ---- the lyrics, each at the bar and position where it falls ----
+  bool karaoke = options.karaoke;
+  for (const auto& track : smf.tracks)
+    for (const SmfEvent& e : track)
+      if (e.status == 0xFF && e.meta == 0x01 && e.data.starts_with("@KMIDI")) karaoke = true;
+  std::vector<LyricLine> lines = lyric_lines(smf, karaoke);
+  decode_lyrics(lines);
+  struct Stamp {
+    long half;  // half slots from the start of the song
+    std::string text;
+  };
+  std::vector<Stamp> stamps;
+  for (const LyricLine& line : lines) {
+    const long half = half_slot_of(line.tick, tpq);
+    std::string text = line.blank ? "$00" : lyric_text(line.text);
+    if (text.empty()) continue;
+    if (half >= 2 * total) {
+      ++lost.lyrics_dropped;
+      continue;
+    }
+    // Two lines on one anchor cannot both be written: the score file gives
+    // each note byte one lyric line at most.
+    if (!stamps.empty() && half <= stamps.back().half) {
+      Stamp& before = stamps.back();
+      if (before.text == "$00") before.text = text;
+      else if (text != "$00") before.text += " " + text;
+      ++lost.lyrics_joined;
+      continue;
+    }
+    stamps.push_back({half, text});
+  }
+  if (static_cast<int>(stamps.size()) > kKeptLyricLines) {
+    lost.lyrics_dropped += static_cast<int>(stamps.size()) - kKeptLyricLines;
+    stamps.resize(kKeptLyricLines);
+  }
+  size_t b = 0;
+  for (size_t i = 0; i < stamps.size(); ++i) {
+    while (b + 1 < bars.size() && 2 * bars[b + 1].start <= stamps[i].half) ++b;
+    const int bar = static_cast<int>(b) + 1;
+    const int position = static_cast<int>(stamps[i].half - 2 * bars[b].start);
+    const int entry = static_cast<int>(i) + 1;
+    out.tables.lyrics[static_cast<size_t>(entry)] = "\"" + stamps[i].text + anchor_text(bar, position);
+    if (out.tables.lyric_index[static_cast<size_t>(bar)] == 0)
+      out.tables.lyric_index[static_cast<size_t>(bar)] = static_cast<int16_t>(entry);
+  }
+  return "";
+}
+
+std::string loss_summary(int last_bar, const ImportLosses& lost) {
+  std::string s = std::to_string(last_bar) + (last_bar == 1 ? " bar" : " bars");
+  if (lost.none()) return s + "; nothing lost";
+  std::vector<std::string> items;
+  auto count = [&](int n, const std::string& what) {
+    if (n > 0) items.push_back(std::to_string(n) + " " + what);
+  };
+  if (lost.bars_beyond > 0)
+    items.push_back(std::to_string(lost.bars_beyond) + " bars after bar 300 (" +
+                    std::to_string(lost.notes_beyond) + " notes)");
+  count(lost.chord_notes, "chord notes under a higher one");
+  count(lost.out_of_range, "notes outside octaves 0-8");
+  count(lost.drum_notes, "drum notes");
+  count(lost.other_notes, "notes of other tracks");
+  for (const std::string& sig : lost.signatures) items.push_back("time " + sig + " fitted into 4/4 bars");
+  count(lost.tempos_clamped, "tempos clamped to 35-240");
+  count(lost.keys_clamped, "key signatures clamped to 5 sharps / 6 flats");
+  count(lost.lyrics_joined, "lyric lines joined to the line on the same spot");
+  count(lost.lyrics_dropped, "lyric lines dropped");
+  if (lost.smpte) items.push_back("frame timing read at tempo 120");
+  s += "; lost: ";
+  for (size_t i = 0; i < items.size(); ++i) s += (i ? ", " : "") + items[i];
+  return s;
+}
+
+std::string loss_summary_sjis(const ImportLosses& lost) {
+  constexpr int kRowWidth = 64;  // from column 14 of the message row
+  if (lost.none()) return pf::sj("● MIDIﾌｧｲﾙを取り込みました");
+  std::string s = pf::sj("● 取込で失われたもの:");
+  auto item = [&](int n, const char* what) {
+    if (n > 0) s += " " + pf::sj(what) + std::to_string(n);
+  };
+  item(lost.bars_beyond, "300小節超");
+  item(lost.chord_notes, "和音");
+  item(lost.out_of_range, "音域外");
+  item(lost.drum_notes, "打楽器");
+  item(lost.other_notes, "他ﾄﾗｯｸ");
+  item(static_cast<int>(lost.signatures.size()), "拍子");
+  item(lost.tempos_clamped, "ﾃﾝﾎﾟ");
+  item(lost.keys_clamped, "調号");
+  item(lost.lyrics_joined + lost.lyrics_dropped, "歌詞");
+  if (lost.smpte) s += " SMPTE";
+  return first_bytes(s, kRowWidth);
+}
+
+}  // namespace zef

@@ -1,0 +1,68 @@
+// A Standard MIDI File (or a karaoke .kar file) turned into a score: two
+// voices quantised to the slot grid, one note at a time per track, the
+// tempo, time and key of every bar, and the lyric lines stamped where they
+// fall. What a score cannot hold is counted, never silently dropped.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/score.h"
+#include "files/tables.h"
+
+namespace zef {
+
+struct MidiImportOptions {
+  // The tracks (format 1, numbered from 1 in file order) or channels
+  // (format 0, 1..16) that become score tracks 1 and 2; empty: the two
+  // with the most notes, in file order.
+  std::vector<int> sources;
+  int octave_shift = 0;   // added to every note's octave
+  bool karaoke = false;   // a .kar file: text events carry the lyrics
+};
+
+// What the import had to leave out or change; all zero for a file that
+// came over whole.
+struct ImportLosses {
+  int bars_beyond = 0;     // bars of music after bar 300
+  int notes_beyond = 0;    // notes starting there
+  int chord_notes = 0;     // notes cut short or dropped under a higher one
+  int out_of_range = 0;    // notes outside octaves 0-8
+  int drum_notes = 0;      // notes on the drum channel (10)
+  int other_notes = 0;     // notes of the tracks or channels not taken
+  std::vector<std::string> signatures;  // time signatures fitted into 4/4 bars ("6/8")
+  int tempos_clamped = 0;  // tempos outside 35-240
+  int keys_clamped = 0;    // key signatures beyond 5 sharps or 6 flats
+  int lyrics_joined = 0;   // lyric lines that fell on the anchor of the one before
+  int lyrics_dropped = 0;  // lyric lines beyond what a score file keeps, or after bar 300
+  bool smpte = false;      // timed in frames: read at tempo 120
+
+  bool none() const;
+};
+
+struct ImportedScore {
+  Score score;
+  FileTables tables;  // the lyric table and lyric index table
+  int last_bar = 1;
+  ImportLosses lost;
+};
+
+// Reads `bytes` into `out`. Returns "" or a short English reason why the
+// file cannot be imported (nothing of `out` is then meaningful).
+std::string import_midi(std::string_view bytes, const MidiImportOptions& options, ImportedScore& out);
+
+// One line of English for standard error: "57 bars; nothing lost" or the
+// list of what was left out.
+std::string loss_summary(int last_bar, const ImportLosses& lost);
+// The same, short enough for the message row, in Shift-JIS.
+std::string loss_summary_sjis(const ImportLosses& lost);
+
+// True when a file name ends in ".MID", ".MIDI" or ".KAR" (any case);
+// `karaoke` tells which.
+bool is_midi_file_name(std::string_view name, bool* karaoke = nullptr);
+
+// The most lyric lines a score file gives back when it is read.
+constexpr int kKeptLyricLines = kLyricEntries - 1;
+
+}  // namespace zef

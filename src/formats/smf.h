@@ -1,0 +1,40 @@
+// Standard MIDI Files as they are read for the import: the header, and
+// every track's events at their absolute ticks. Running status, meta
+// events and SysEx are understood; anything that runs past its chunk is
+// refused with a reason instead of being guessed at.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zef {
+
+struct SmfEvent {
+  long tick = 0;        // from the start of its track
+  uint8_t status = 0;   // 0x80..0xEF channel message, 0xF0 / 0xF7 SysEx, 0xFF meta
+  uint8_t meta = 0;     // the meta event type (status 0xFF only)
+  uint8_t data1 = 0, data2 = 0;  // channel messages
+  std::string data;     // meta and SysEx contents
+
+  int channel() const { return status & 0x0F; }
+  int kind() const { return status & 0xF0; }
+  bool note_on() const { return kind() == 0x90 && data2 > 0; }
+  bool note_off() const { return kind() == 0x80 || (kind() == 0x90 && data2 == 0); }
+};
+
+struct SmfFile {
+  int format = 0;
+  // Ticks per quarter note. A file timed in SMPTE frames is read as if a
+  // quarter note lasted half a second (tempo 120), and says so.
+  int ticks_per_quarter = 96;
+  bool smpte = false;
+  std::vector<std::vector<SmfEvent>> tracks;
+};
+
+// Reads `bytes` into `out`. Returns "" or a short English reason why the
+// file cannot be read ("not a MIDI file", "track 2 is cut short" ...).
+std::string read_smf(std::string_view bytes, SmfFile& out);
+
+}  // namespace zef

@@ -1,0 +1,289 @@
+#include "lyricedit/lyricedit.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/fieldtext.h"
+#include "dialogs/yesno.h"
+#include "formats/lyricstext.h"
+#include "lyricedit/textbuffer.h"
+#include "platform/files.h"
+#include "platform/sjis.h"
+
+namespace zef {
+
+namespace {
+
+// The screen: a heading row, the text rows, a row of the keys and a row
+// for messages and the question on leaving.
+constexpr int kHeadingRow = 1, kFirstTextRow = 2, kTextRows = 22;
+constexpr int kKeysRow = 24, kMessageRow = 25;
+constexpr int kWidth = 80;
+// The text covers the staff: every cell has the black background.
+constexpr int kBackground = 0;
+constexpr int kTextColour = 7, kHeadingColour = 3, kLabelColour = 2, kQuestionColour = 6;
+// An input method's text under way: black on white, as in the line editor.
+constexpr int kCompositionColour = 0, kCompositionBackground = 7;
+
+constexpr int kFileColumn = 15, kFileWidth = 36;
+constexpr int kEncodingColumn = 54, kChangedColumn = 64, kPlaceColumn = 69;
+
+const std::string kBuiltinName = "BUILTIN";
+
+struct KeyHelp {
+  const char* key;
+  const char* meaning;
+};
+constexpr KeyHelp kKeys[] = {
+    {"↑↓←→", "移動"}, {"ROLL", "頁"},   {"HOME", "行頭"},   {"BS DEL", "削除"},
+    {"RETURN", "改行"}, {"f･1", "保存"}, {"ESC", "終了"},
+};
+
+// Exactly the columns [from, to) of a Shift-JIS text: characters that lie
+// wholly inside, a blank for each half of one cut at an edge, blanks past
+// the end.
+std::string columns_of(const std::string& s, int from, int to) {
+  std::string out;
+  int col = 0;
+  for (size_t i = 0; i < s.size() && col < to;) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int n = pf::is_lead_byte(b) && i + 1 < s.size() ? 2 : 1;
+    if (col >= from && col + n <= to) {
+      out += s.substr(i, static_cast<size_t>(n));
+    } else {
+      for (int c = col; c < col + n; ++c)
+        if (c >= from && c < to) out += ' ';
+    }
+    col += n;
+    i += static_cast<size_t>(n);
+  }
+  out.append(static_cast<size_t>(std::max(0, to - std::max(col, from))), ' ');
+  return out;
+}
+
+// The end of a text in at most `width` columns, never starting with half
+// a character: a long path keeps its file name.
+std::string last_columns(const std::string& s, int width) {
+  size_t from = 0;
+  for (size_t i = 0; i < s.size();) {
+    if (s.size() - i <= static_cast<size_t>(width)) {
+      from = i;
+      break;
+    }
+    i += pf::is_lead_byte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+    from = i;
+  }
+  return s.substr(from);
+}
+
+class LyricsEditor {
+ public:
+  LyricsEditor(pf::Platform& p, std::string file, LyricsText text)
+      : p_(p), s_(p.screen), file_(std::move(file)), text_(std::move(text)), buffer_(text_.lines) {}
+  void run();
+
+ private:
+  void draw_frame();
+  void draw();
+  void draw_heading();
+  void scroll_to_cursor(int cursor_column);
+  void message(const std::string& sjis_text, int colour = kTextColour);
+  bool save();
+  // ESC: true when the editor may close (saved, or the changes given up).
+  bool may_leave();
+  void act(const std::string& key);
+
+  pf::Platform& p_;
+  pf::Screen& s_;
+  std::string file_;
+  LyricsText text_;
+  TextBuffer buffer_;
+  pf::Composition composition_;
+  int top_ = 0;   // the line in the first text row
+  int left_ = 0;  // the column (byte) of the text in screen column 1
+  bool message_shown_ = false;
+};
+
+void LyricsEditor::draw_frame() {
+  s_.show_cursor(false);
+  s_.colour(kTextColour, kBackground);
+  s_.clear_text();
+  for (int row = 1; row <= pf::kTextRows; ++row) s_.print_at(row, 1, std::string(kWidth, ' '));
+  s_.colour(kHeadingColour, kBackground);
+  s_.print_at(kHeadingRow, 1, pf::sj("● 歌詞編集 [ "));
+  s_.print_at(kHeadingRow, kFileColumn + kFileWidth + 1, "]");  // after a blank
+  s_.colour(kTextColour, kBackground);
+  s_.print_at(kHeadingRow, kFileColumn, fit_columns(last_columns(file_, kFileWidth), kFileWidth));
+  s_.colour(kLabelColour, kBackground);
+  s_.print_at(kHeadingRow, kEncodingColumn,
+              text_.encoding == TextEncoding::Utf8 ? std::string("UTF-8") : std::string("Shift-JIS"));
+  int col = 1;
+  for (const KeyHelp& k : kKeys) {
+    const std::string key = pf::sj(k.key), meaning = pf::sj(k.meaning);
+    s_.colour(kTextColour, kBackground);
+    s_.print_at(kKeysRow, col, key);
+    s_.colour(kLabelColour, kBackground);
+    s_.print_at(kKeysRow, col + static_cast<int>(key.size()) + 1, meaning);
+    col += static_cast<int>(key.size() + meaning.size()) + 3;
+  }
+}
+
+void LyricsEditor::draw_heading() {
+  s_.colour(kQuestionColour, kBackground);
+  s_.print_at(kHeadingRow, kChangedColumn, buffer_.changed() ? pf::sj("変更") : std::string("    "));
+  const TextPlace c = buffer_.cursor();
+  s_.colour(kLabelColour, kBackground);
+  s_.print_at(kHeadingRow, kPlaceColumn,
+              pf::sj("行") + number_field(c.line + 1, 4) + pf::sj("桁") + number_field(c.offset + 1, 3));
+}
+
+void LyricsEditor::scroll_to_cursor(int cursor_column) {
+  const int line = buffer_.cursor().line;
+  if (line < top_) top_ = line;
+  if (line >= top_ + kTextRows) top_ = line - kTextRows + 1;
+  // Sideways by half a screen, so that typing on does not move it at
+  // every character.
+  if (cursor_column < left_) left_ = std::max(0, cursor_column - kWidth / 2);
+  if (cursor_column >= left_ + kWidth) left_ = cursor_column - kWidth / 2;
+}
+
+void LyricsEditor::draw() {
+  const TextPlace c = buffer_.cursor();
+  const int cursor_column = c.offset + composition_.cursor;
+  scroll_to_cursor(cursor_column);
+  s_.show_cursor(false);
+  for (int row = 0; row < kTextRows; ++row) {
+    const int n = top_ + row;
+    std::string shown = n < buffer_.line_count() ? shown_line(text_, buffer_.line(n)) : std::string();
+    const bool composing = n == c.line && !composition_.text.empty();
+    if (composing) shown.insert(static_cast<size_t>(c.offset), composition_.text);
+    s_.colour(kTextColour, kBackground);
+    s_.print_at(kFirstTextRow + row, 1, columns_of(shown, left_, left_ + kWidth));
+    if (composing) {
+      const int from = std::max(c.offset, left_);
+      const int to = std::min(c.offset + static_cast<int>(composition_.text.size()), left_ + kWidth);
+      if (from < to) {
+        s_.colour(kCompositionColour, kCompositionBackground);
+        s_.print_at(kFirstTextRow + row, from - left_ + 1, columns_of(shown, from, to));
+      }
+    }
+  }
+  draw_heading();
+  const int row = kFirstTextRow + c.line - top_;
+  p_.keys->text_spot(row, std::max(c.offset - left_, 0) + 1);
+  s_.colour(kTextColour, kBackground);
+  s_.locate(row, cursor_column - left_ + 1);
+  s_.show_cursor(true);
+}
+
+void LyricsEditor::message(const std::string& sjis_text, int colour) {
+  s_.colour(colour, kBackground);
+  s_.print_at(kMessageRow, 1, fit_columns(sjis_text, kWidth - 1));
+  message_shown_ = !sjis_text.empty();
+}
+
+bool LyricsEditor::save() {
+  text_.lines = buffer_.lines();
+  if (!pf::write_file(file_, encode_lyrics(text_))) {
+    p_.sound->beep();
+    message(pf::sj("● 歌詞ﾌｧｲﾙを保存できません"), kQuestionColour);
+    return false;
+  }
+  buffer_.mark_saved();
+  message(pf::sj("● 保存しました"));
+  return true;
+}
+
+bool LyricsEditor::may_leave() {
+  if (!buffer_.changed()) return true;
+  s_.show_cursor(false);
+  message(pf::sj("● 変更を保存しますか (Y/N) "), kQuestionColour);
+  const std::string answer = yes_no_prompt(p_);
+  message("");
+  if (answer == "Y") return save();
+  return answer == "N";  // ESC: back to the text
+}
+
+void LyricsEditor::act(const std::string& k) {
+  switch (pf::key::code_of(k)) {
+    case pf::key::kUp: buffer_.up(); return;
+    case pf::key::kDown: buffer_.down(); return;
+    case pf::key::kLeft: buffer_.left(); return;
+    case pf::key::kRight: buffer_.right(); return;
+    case pf::key::kRollDown: buffer_.down(kTextRows); top_ += kTextRows; return;
+    case pf::key::kRollUp: buffer_.up(kTextRows); top_ = std::max(0, top_ - kTextRows); return;
+    case pf::key::kHome: buffer_.home(); return;
+    case pf::key::kCtrlHome: buffer_.end_of_text(); return;
+    case pf::key::kDel:
+      if (!buffer_.del()) p_.sound->beep();
+      return;
+    case pf::key::kF1: save(); return;
+    case pf::key::kNoShiftJis: p_.sound->beep(); return;  // the file holds Shift-JIS text
+    case -1: break;
+    default: return;  // other special keys
+  }
+  const auto first = static_cast<unsigned char>(k[0]);
+  if (first == pf::key::kReturn) {
+    buffer_.split();
+  } else if (first == pf::key::kBackSpace) {
+    if (!buffer_.back_space()) p_.sound->beep();
+  } else if (first >= 32) {
+    buffer_.type(k);
+  }
+}
+
+void LyricsEditor::run() {
+  pf::TextInputScope typing(*p_.keys);
+  composition_ = p_.keys->composition();
+  draw_frame();
+  for (;;) {
+    // A page moved past the end shows the last page.
+    top_ = std::clamp(top_, 0, std::max(0, buffer_.line_count() - 1));
+    draw();
+    const std::string k = p_.wait_text_key(composition_);
+    if (k.empty()) continue;  // the composition changed: show it
+    if (message_shown_) message("");
+    if (k == std::string(1, pf::key::kEsc)) {
+      if (may_leave()) break;
+      continue;
+    }
+    act(k);
+  }
+  s_.show_cursor(false);
+  s_.colour(kTextColour);
+  s_.clear_text();
+}
+
+}  // namespace
+
+bool is_builtin_editor(const std::string& editprog) {
+  const size_t first = editprog.find_first_not_of(" \t");
+  if (first == std::string::npos) return true;
+  const size_t last = editprog.find_last_not_of(" \t");
+  const std::string word = editprog.substr(first, last - first + 1);
+  return word.size() == kBuiltinName.size() &&
+         std::equal(word.begin(), word.end(), kBuiltinName.begin(), [](char a, char b) {
+           return std::toupper(static_cast<unsigned char>(a)) == b;
+         });
+}
+
+void edit_lyrics_file(pf::Platform& p, const std::string& file) {
+  LyricsText text;
+  if (pf::file_exists(file)) {
+    const auto bytes = pf::read_file(file);
+    if (!bytes) {
+      // Never an empty text over a file that is there but cannot be read.
+      p.sound->beep();
+      p.screen.colour(kQuestionColour);
+      p.screen.print_at(kMessageRow, 1, pf::sj("● 歌詞ﾌｧｲﾙを読めません  ") + first_bytes(file, 50));
+      p.wait_key();
+      p.screen.colour(kTextColour);
+      p.screen.clear_text();
+      return;
+    }
+    text = decode_lyrics(*bytes);
+  }
+  LyricsEditor(p, file, std::move(text)).run();
+}
+
+}  // namespace zef

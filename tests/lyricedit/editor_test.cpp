@@ -1,0 +1,258 @@
+// The built-in lyrics editor through key scripts: typing, splitting and
+// joining lines, deleting over double-byte characters, saving in the
+// encoding the file was read in, leaving with and without saving; the
+// lyric timing run over the file it wrote; and the input method's text in
+// the editor and the line editor.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "files/filedialog.h"
+#include "files/lyricsfile.h"
+#include "formats/lyricstext.h"
+#include "lineedit/INPUT.h"
+#include "lyricedit/lyricedit.h"
+#include "dialogs/yesno.h"
+#include "platform/headless/headless.h"
+#include "playback/lyricsteps.h"
+#include "support/program.h"
+#include "playback/rig.h"
+#include "playback/watch_sound.h"
+#include "support/workspace_rig.h"
+
+namespace zef {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_bytes;
+using testing::Rig;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+std::string sj_crlf(std::initializer_list<const char*> lines) {
+  std::string out;
+  for (const char* l : lines) out += pf::sj(l) + "\r\n";
+  return out;
+}
+
+struct EditCase {
+  const char* what;
+  std::optional<std::string> before;  // the file as it was; nullopt: none
+  const char* keys;
+  std::optional<std::string> after;  // the file afterwards; nullopt: none
+  int beeps;
+};
+
+class EditorCases : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(EditorCases, TheFileAfterTheKeys) {
+  const EditCase& c = GetParam();
+  Rig r("editor_case", c.keys);
+  const fs::path file = r.dir / "SONG.WRD";
+  if (c.before) std::ofstream(file, std::ios::binary) << *c.before;
+  edit_lyrics_file(*r.platform, file.string());
+  if (c.after) {
+    EXPECT_EQ(read_bytes(file), *c.after) << c.what;
+  } else {
+    EXPECT_FALSE(fs::exists(file)) << c.what;
+  }
+  EXPECT_EQ(r.beeps(), c.beeps) << c.what;
+  EXPECT_FALSE(r.platform->keys->text_input_on()) << "text input stays on after the editor";
+}
+
+const EditCase kEditCases[] = {
+    {"ASCII, half-width katakana and double-byte text in a new file", std::nullopt,
+     "\"abc\" SPACE \"ｶﾀｶﾅ\" \"歌詞です\" RETURN \"$21二行目\" F1 ESC",
+     sj_crlf({"abc ｶﾀｶﾅ歌詞です", "$21二行目"}), 0},
+    {"RETURN splits a line at the cursor", sj_crlf({"はるのうた"}),
+     "RIGHT RIGHT RETURN \"x\" F1 ESC", sj_crlf({"はる", "xのうた"}), 0},
+    {"BS at a line start joins it to the line above", sj_crlf({"ab", "cd"}),
+     "DOWN BS \"-\" F1 ESC", sj_crlf({"ab-cd"}), 0},
+    {"DEL at a line end joins the next line", sj_crlf({"ab", "cd"}), "RIGHT RIGHT DEL F1 ESC",
+     sj_crlf({"abcd"}), 0},
+    {"BS and DEL take whole double-byte characters", sj_crlf({"日本語ｶ"}),
+     "RIGHT BS DEL RIGHT DEL F1 ESC", sj_crlf({"語"}), 0},
+    {"BS at the start and DEL at the end beep", sj_crlf({"a"}), "BS CTRL+HOME DEL F1 ESC",
+     sj_crlf({"a"}), 2},
+    {"a character Shift-JIS cannot hold is refused with a beep", std::nullopt,
+     "\"x\" NOSJIS \"y\" F1 ESC", sj_crlf({"xy"}), 1},
+    {"a UTF-8 file with a mark is written back in UTF-8 with its mark and LF ends",
+     kBom + "さくら\n😀の歌\n", "\"だ\" DOWN CTRL+HOME \"よ\" F1 ESC", kBom + "ださくら\n😀の歌よ\n", 0},
+    {"leaving without saving: ESC, then N", sj_crlf({"old"}), "\"new\" ESC \"N\"",
+     sj_crlf({"old"}), 0},
+    {"leaving without saving writes no new file", std::nullopt, "\"new\" ESC \"n\"", std::nullopt, 0},
+    {"ESC, then Y saves and leaves", sj_crlf({"old"}), "CTRL+HOME \"er\" ESC \"Y\"",
+     sj_crlf({"older"}), 0},
+    {"ESC at the question goes back to the text", sj_crlf({"old"}),
+     "\"x\" ESC ESC \"y\" ESC \"Y\"", sj_crlf({"xyold"}), 0},
+    {"nothing changed: ESC leaves at once", sj_crlf({"old"}), "\"x\" BS ESC", sj_crlf({"old"}), 0},
+    {"ROLL DOWN pages on, HOME goes to the line start, then the text start",
+     sj_crlf({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16",
+              "17", "18", "19", "20", "21", "22", "23", "24", "25"}),
+     "ROLLDOWN RIGHT HOME \"a\" HOME HOME \"b\" F1 ESC",
+     sj_crlf({"b1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15",
+              "16", "17", "18", "19", "20", "21", "22", "a23", "24", "25"}),
+     0},
+};
+INSTANTIATE_TEST_SUITE_P(LyricsEditor, EditorCases, ::testing::ValuesIn(kEditCases));
+
+// The text rows and the heading as the editor shows them at each key.
+struct ShownRows {
+  std::string heading, line1, line2, keys;
+};
+
+TEST(LyricsEditor, SavedTextIsShownAsItWasWhenOpenedAgain) {
+  Rig r("editor_reload", "\"$21さくら\" RETURN \"ｻｸﾗ\" F1 ESC  ESC");
+  const std::string file = (r.dir / "SONG.WRD").string();
+  edit_lyrics_file(*r.platform, file);
+  std::vector<ShownRows> shown;
+  testing::WatchedKeys watch(*r.platform, [&](const std::string&) {
+    shown.push_back({r.text(1, 1, 80), r.text(2, 1, 80), r.text(3, 1, 80), r.text(24, 1, 80)});
+  });
+  edit_lyrics_file(*r.platform, file);
+  ASSERT_EQ(shown.size(), 1u);
+  // The display control is shown as it stands.
+  EXPECT_EQ(shown[0].line1, "$21さくら" + std::string(71, ' '));
+  EXPECT_EQ(shown[0].line2, "ｻｸﾗ" + std::string(77, ' '));
+  EXPECT_NE(shown[0].heading.find("Shift-JIS"), std::string::npos) << shown[0].heading;
+  EXPECT_NE(shown[0].heading.find("SONG.WRD"), std::string::npos) << shown[0].heading;
+  for (const char* k : {"保存", "終了", "改行", "削除"})
+    EXPECT_NE(shown[0].keys.find(k), std::string::npos) << k << " in " << shown[0].keys;
+}
+
+TEST(LyricsEditor, CharactersWithoutAShiftJisFormShowAsTheGetaMark) {
+  Rig r("editor_geta", "ESC");
+  std::ofstream(r.dir / "SONG.WRD", std::ios::binary) << "a😀b\n";
+  std::string row;
+  testing::WatchedKeys watch(*r.platform, [&](const std::string&) { row = r.text(2, 1, 6); });
+  edit_lyrics_file(*r.platform, (r.dir / "SONG.WRD").string());
+  EXPECT_EQ(row, "a〓b  ");
+}
+
+TEST(LyricsEditor, LongLinesScrollSidewaysWithTheCursor) {
+  std::string keys;
+  for (int i = 0; i < 9; ++i) keys += "\"0123456789\" ";
+  keys += "\"日本\" ESC \"N\"";
+  Rig r("editor_wide", keys);
+  std::string row;
+  int cursor_column = 0;
+  testing::WatchedKeys watch(*r.platform, [&](const std::string& k) {
+    if (k != "\x1b") return;
+    row = r.text(2, 1, 80);
+    cursor_column = r.platform->screen.cursor_col();
+  });
+  edit_lyrics_file(*r.platform, (r.dir / "SONG.WRD").string());
+  // The cursor passing column 80 moved the view on by half a screen: text
+  // column 41 stands in screen column 1, and the cursor after the 94
+  // columns of text in screen column 55.
+  std::string digits;
+  for (int i = 0; i < 5; ++i) digits += "0123456789";
+  EXPECT_EQ(row, digits + "日本" + std::string(26, ' '));
+  EXPECT_EQ(cursor_column, 95 - 40);
+}
+
+TEST(LyricsEditor, TheMenuCommandUsesTheBuiltInEditorAndTheTimingRunReadsWhatItWrote) {
+  // "M:歌詞編集" with the shipped EDITPROG: "Y" starts the built-in editor
+  // on SONG.WRD, two lines are typed and saved. Then "G:歌詞入力": RETURN
+  // starts, RETURN at the prompt stamps line 1 at bar 1, position 0, one
+  // more RETURN 100 ms into the run, a key after the report, ESC leaves.
+  Rig r("editor_then_timing",
+        "\"Y\" \"ONE\" RETURN \"二行目\" F1 ESC "
+        "RETURN RETURN wait:100 RETURN wait:3000 \"x\" ESC");
+  std::ofstream(r.dir / "ZEF_JQ.CFG")
+      << "SYSTPATH = " << r.dir.string() << "/\nDATAPATH = " << r.dir.string()
+      << "/\nEDITPROG = BUILTIN\nDATAFILE = *.MDC\nTEMPPATH = " << r.dir.string() << "/\n";
+  r.cfg.command_line = (r.dir / "ZEF_JQ.CFG").string();
+  r.tables.header[1] = "SONG.MDC";
+  r.set_bar(1, testing::bar_of("T120", 2.0f), testing::bar_of("T120", 2.0f));
+  r.ed.current_bar = 1;
+  file_dialog(*r.ws, kLyricsEditMode);
+  EXPECT_EQ(read_bytes(r.dir / "SONG.WRD"), sj_crlf({"ONE", "二行目"}));
+  file_dialog(*r.ws, kLyricInputMode);
+  EXPECT_EQ(r.tables.lyrics[1], "\"ONE1  0 ");
+  EXPECT_EQ(r.tables.lyrics[2], "\"" + pf::sj("二行目") + "1  4 ");
+  EXPECT_EQ(r.tables.lyrics[3], "");
+}
+
+TEST(LyricsFile, UnicodeAndShiftJisFilesGiveTheSameLyricTable) {
+  const std::string utf8 = "$21さくら 〜\r\nｶﾗｵｹ\r\n一番\r\n";
+  const std::string sjis = sj_crlf({"$21さくら ～", "ｶﾗｵｹ", "一番"});
+  std::string lf = utf8;
+  for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.replace(at, 2, "\n");
+  std::optional<std::array<std::string, kLyricEntries + 1>> first;
+  for (const std::string& bytes : {sjis, utf8, kBom + utf8, kBom + lf}) {
+    Rig r("lyric_table_encoding", "");
+    std::ofstream(r.dir / "SONG.WRD", std::ios::binary) << bytes;
+    StampState stamp;
+    start_stamping(*r.ws, stamp, (r.dir / "SONG.WRD").string());
+    for (int position : {0, 6, 12})
+      lyric_stamp_step(*r.platform, r.tables, stamp, 2, position, StampCall::Line, "OFF");
+    const auto table = r.tables.lyrics;
+    if (!first) {
+      first = table;
+      EXPECT_EQ(table[1], "\"" + pf::sj("$21さくら ～") + "2  0 ");
+      EXPECT_EQ(table[2], "\"" + pf::sj("ｶﾗｵｹ") + "2  6 ");
+      EXPECT_EQ(table[3], "\"" + pf::sj("一番") + "2  12");
+    } else {
+      EXPECT_EQ(table, *first) << pf::to_utf8(bytes);
+    }
+  }
+}
+
+// ---- the input method ----
+
+TEST(InputMethod, CompositionShowsInPlaceInTheLyricsEditorThenTheTextIsTyped) {
+  Rig r("editor_ime", "\"ab\" LEFT ime:\"にほ\" snap:composing ime:\"\" \"日本\" F1 ESC");
+  edit_lyrics_file(*r.platform, (r.dir / "SONG.WRD").string());
+  EXPECT_EQ(read_bytes(r.dir / "SONG.WRD"), sj_crlf({"a日本b"}));
+  const auto rows = test_support::snapshot_rows(r.dir / "composing.txt");
+  const auto attrs = test_support::snapshot_rows(r.dir / "composing.attr");
+  EXPECT_EQ(rows[1].substr(0, 1 + 6 + 1), "a" + std::string("にほ") + "b");
+  // Black on white where the composition stands, the line's own colour
+  // around it.
+  EXPECT_EQ(attrs[1].substr(0, 6), "7hhhh7");
+}
+
+TEST(InputMethod, CompositionShowsInTheLineEditorFieldWithinItsWidth) {
+  Rig r("field_ime", "\"ab\" LEFT ime:\"にほんご\" snap:composing ime:\"\" \"日本\" RETURN");
+  std::string text;
+  EXPECT_EQ(edit_field(*r.platform, 11, 5, 8, text), "C");
+  EXPECT_EQ(text, pf::sj("a日本b"));
+  const auto rows = test_support::snapshot_rows(r.dir / "composing.txt");
+  const auto attrs = test_support::snapshot_rows(r.dir / "composing.attr");
+  // Eight columns: "a", as much of the composition as leaves room for the
+  // text after the cursor, whole characters only; nothing spills past the
+  // field.
+  EXPECT_EQ(rows[4].substr(10), "a" + std::string("にほん") + "b");
+  EXPECT_EQ(attrs[4].substr(10, 8), "7hhhhhh7");
+  EXPECT_FALSE(r.platform->keys->text_input_on());
+}
+
+TEST(InputMethod, TextInputIsOnOnlyWhileATextFieldHasTheKeyboard) {
+  // The yes/no prompt takes one letter; the field takes text; a composition
+  // begun while text input is off never shows.
+  Rig r("text_input_scope", "ime:\"か\" \"y\" \"ab\" RETURN");
+  std::vector<bool> on_at_key;
+  testing::WatchedKeys watch(*r.platform,
+                             [&](const std::string&) { on_at_key.push_back(r.platform->keys->text_input_on()); });
+  EXPECT_EQ(yes_no_prompt(*r.platform), "Y");
+  EXPECT_EQ(r.platform->keys->composition(), pf::Composition{});
+  std::string text;
+  edit_field(*r.platform, 11, 5, 8, text);
+  EXPECT_EQ(on_at_key, (std::vector<bool>{false, true, true, true}));
+  EXPECT_FALSE(r.platform->keys->text_input_on());
+}
+
+TEST(InputMethod, TheCandidateWindowGoesBesideTheCursor) {
+  Rig r("ime_spot", "\"abc\" ime:\"か\" RETURN");
+  auto* keys = dynamic_cast<pf::headless::ScriptKeyboard*>(r.platform->keys);
+  ASSERT_NE(keys, nullptr);
+  std::string text;
+  edit_field(*r.platform, 11, 5, 8, text);
+  EXPECT_EQ(keys->text_spot(), std::make_pair(5, 14));
+}
+
+}  // namespace
+}  // namespace zef
