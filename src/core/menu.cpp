@@ -159,7 +159,10 @@ void main_menu(Workspace& ws) {
     ws.ed.cancel = 0;
     // A command may run for long (test play, the outside editor): the
     // recovery file holds everything done before it first.
-    if (ws.recovery) ws.recovery->keep(ws, true);
+    if (ws.recovery) {
+      ws.recovery->keep(ws, true);
+      ws.recovery->settle();
+    }
     const int bar_before = ws.ed.current_bar;
     action.command(ws);
     if (action.sets_modified) ws.ed.modified = 1;

@@ -56,6 +56,9 @@ int run_export(const std::string& in_path, const std::string& out_path, Write&& 
   ExportInput in;
   OutputFile out;
   if (!prepare(in_path, out_path, in, out)) return 1;
+  // An export that cannot answer a close request in time (a FIFO nobody
+  // reads, a stalled disk) is ended by the watchdog.
+  pf::set_forced_end([] { std::fprintf(stderr, "zef_jq: interrupted; the export did not finish\n"); }, 1);
   if (const std::string why = write(in, out); !why.empty()) return fail(out_path, why);
   if (const std::string why = out.commit(); !why.empty()) return fail(out_path, why);
   return 0;
@@ -72,7 +75,7 @@ int export_wav(const pf::Options& opt) {
     TerminalProgress bar(stderr, "zef_jq: " + out_path,
                          ::isatty(STDERR_FILENO) == 1 && rec.total_samples() > kLongScoreSamples);
     // A close request (SIGINT, SIGTERM, SIGHUP) is honoured between pieces
-    // so that the temporary file goes with it.
+    // so that the unfinished file goes with it.
     bool interrupted = false;
     write_wav_pieces(rec, [&](std::string_view bytes) { return out.write(bytes); }, [&](int64_t done, int64_t total) {
       if (pf::close_requested()) {
@@ -83,7 +86,8 @@ int export_wav(const pf::Options& opt) {
       return true;
     });
     bar.end_line();
-    return interrupted ? "interrupted; nothing written" : "";
+    if (!interrupted) return "";
+    return out.writes_through() ? "interrupted; the output holds only a part" : "interrupted; nothing written";
   });
 }
 

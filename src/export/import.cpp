@@ -38,7 +38,7 @@ int import_midi_file(const pf::Options& opt) {
   ImportedScore imported;
   if (const std::string why = import_midi(*bytes, options, imported); !why.empty())
     return fail(in_path, "cannot be imported: " + why);
-  if (same_file(pf::host_path(in_path), out_path))
+  if (pf::same_file(pf::host_path(in_path), out_path))
     return fail(out_path, "is the MIDI file itself; choose another output name");
 
   const ScoreText text{imported.score, imported.tables, imported.last_bar, 1, 0};

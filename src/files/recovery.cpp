@@ -1,7 +1,11 @@
 #include "files/recovery.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "core/history.h"
 #include "core/navigation.h"
@@ -121,7 +125,84 @@ std::string recovery_name_bytes(const Workspace& ws) {
 
 // ---- the keeper ----
 
+// The disk's side of the keeper: one job waits at a time, a newer one takes
+// the place of one not yet begun.
+class RecoveryKeeper::Writer {
+ public:
+  struct Job {
+    bool remove = false;  // remove both files instead of writing
+    std::string score_file, name_file;
+    std::string score, name;  // the bytes; the name file is written when set
+    bool write_name = false;
+  };
+
+  Writer() : thread_([this] { run(); }) {}
+  ~Writer() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  void post(Job job) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      // A name file left unwritten by the job replaced must still be written.
+      if (next_ && next_->write_name && !job.write_name && !job.remove) {
+        job.write_name = true;
+        job.name = next_->name;
+      }
+      next_ = std::move(job);
+    }
+    cv_.notify_all();
+  }
+  void settle() {
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [this] { return !next_ && !busy_; });
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(m_);
+    for (;;) {
+      cv_.wait(lock, [this] { return stop_ || next_; });
+      if (!next_) return;  // stopping, and nothing left to do
+      Job job = std::move(*next_);
+      next_.reset();
+      busy_ = true;
+      lock.unlock();
+      carry_out(job);
+      lock.lock();
+      busy_ = false;
+      cv_.notify_all();
+    }
+  }
+  static void carry_out(const Job& job) {
+    if (job.remove) {
+      for (const std::string* f : {&job.score_file, &job.name_file})
+        if (pf::file_exists(*f)) pf::delete_file(*f);
+      return;
+    }
+    // The names first: a score file without them still restores, with the
+    // names it had before.
+    if (job.write_name && !pf::write_file(job.name_file, job.name)) return;
+    pf::write_file(job.score_file, job.score);
+  }
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::optional<Job> next_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+RecoveryKeeper::RecoveryKeeper() = default;
+RecoveryKeeper::~RecoveryKeeper() = default;
+
 void RecoveryKeeper::arm(bool file_is_current, const Workspace& ws) {
+  if (!writer_) writer_ = std::make_unique<Writer>();
   armed_ = true;
   written_ = file_is_current;
   written_revision_ = ws.history ? ws.history->revision() : 0;
@@ -138,7 +219,7 @@ void RecoveryKeeper::keep(Workspace& ws, bool waiting) {
   // must not take the editor down with it.
   try {
     if (ws.ed.modified != 1) {
-      if (written_) discard_recovery(ws.cfg);
+      if (written_) writer_->post({true, recovery_file(ws.cfg), recovery_name_file(ws.cfg), "", "", false});
       written_ = false;
       last_score_.clear();
       last_name_.clear();
@@ -163,16 +244,24 @@ void RecoveryKeeper::write(Workspace& ws, int64_t now) {
   std::string score = recovery_score_bytes(ws);
   std::string name = recovery_name_bytes(ws);
   if (written_ && score == last_score_ && name == last_name_) return;
-  // The names first: a score file without them still restores, with the
-  // names it had before.
-  if (!written_ || name != last_name_) {
-    if (!pf::write_file(recovery_name_file(ws.cfg), name)) return;
-  }
-  if (!pf::write_file(recovery_file(ws.cfg), score)) return;
+  Writer::Job job{false, recovery_file(ws.cfg), recovery_name_file(ws.cfg), score, name,
+                  !written_ || name != last_name_};
+  writer_->post(std::move(job));
   written_ = true;
   last_score_ = std::move(score);
   last_name_ = std::move(name);
   ++writes_;
+}
+
+void RecoveryKeeper::settle() {
+  if (writer_) writer_->settle();
+}
+
+void RecoveryKeeper::forget(const Config& cfg) {
+  settle();
+  armed_ = false;
+  written_ = false;
+  discard_recovery(cfg);
 }
 
 // ---- the keyboard ----

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -39,20 +40,37 @@ std::string recovery_name_bytes(const Workspace& ws);
 // flag is 1 and removes the files once it is 0. A call while the program
 // waits for a key that has not come writes at once when anything changed;
 // any other call writes when the file is a second or more behind.
+//
+// The score's bytes are made at the call; a thread of the keeper's own puts
+// them on the disk, so that the editor shows the key's result without
+// waiting for the disk. Only the newest bytes are written when the disk is
+// slower than the score changes.
 class RecoveryKeeper {
  public:
+  RecoveryKeeper();
+  ~RecoveryKeeper();  // finishes the last write first
+  RecoveryKeeper(const RecoveryKeeper&) = delete;
+  RecoveryKeeper& operator=(const RecoveryKeeper&) = delete;
+
   // Until armed the keeper touches nothing: an earlier run's file waits
   // for the user's answer at start-up.
   void arm(bool file_is_current, const Workspace& ws);
   bool armed() const { return armed_; }
   void keep(Workspace& ws, bool waiting);
-  // How many times the file was written (for the tests and the benchmark).
+  // Waits until what was handed to the disk is there.
+  void settle();
+  // The program ends by the user's choice: the files go, and nothing is
+  // written after.
+  void forget(const Config& cfg);
+  // How many times the file was handed to the disk (tests, benchmark).
   long writes() const { return writes_; }
 
  private:
+  class Writer;
   void write(Workspace& ws, int64_t now);
 
   static constexpr int64_t kMaxLagMs = 1000;
+  std::unique_ptr<Writer> writer_;
   bool armed_ = false;
   bool written_ = false;
   uint64_t written_revision_ = 0;

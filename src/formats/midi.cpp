@@ -73,22 +73,56 @@ std::string track_chunk(std::vector<Event> events, long end, std::vector<Event> 
   return chunk + body;
 }
 
-std::string time_signature_event(float beats) {
+// A set-tempo event holds at most 0xFFFFFF microseconds per quarter note,
+// a tempo of about 3.6; the score reader accepts tempos from 1. A file
+// with a slower bar counts each of the score's quarter notes as
+// kSlowQuarterSplit MIDI quarter notes: the ticks stay as they are, while
+// the division, the tempos and the time signatures' note values are scaled
+// to match, so every bar lasts just as long and its bar lines stay put.
+constexpr uint32_t kMaxMicrosPerQuarter = 0xFFFFFF;
+constexpr int kSlowQuarterPower = 2;  // each score quarter as 2^2 MIDI quarters
+constexpr int kSlowQuarterSplit = 1 << kSlowQuarterPower;
+
+// Microseconds per score quarter note; the tempo text holds 1..999.
+uint32_t micros_per_quarter(int tempo) {
+  const uint32_t t = static_cast<uint32_t>(std::clamp(tempo, 1, 999));
+  return (60000000u + t / 2) / t;
+}
+
+int tempo_of_bar(const Score& score, int bar) {
+  return value_of(std::string_view(bar_string(score, bar, 1)).substr(1, 3));
+}
+
+// 1, or kSlowQuarterSplit when a bar is too slow for a plain set-tempo.
+int quarter_split(const Score& score, int last_bar) {
+  for (int b = 1; b <= last_bar; ++b)
+    if (micros_per_quarter(tempo_of_bar(score, b)) > kMaxMicrosPerQuarter) return kSlowQuarterSplit;
+  return 1;
+}
+
+// The note value of a beat as a power of two (2 a quarter note, 3 an
+// eighth), for a score quarter split into `split` MIDI quarters.
+char note_value_power(int power, int split) {
+  return static_cast<char>(split == kSlowQuarterSplit ? power - kSlowQuarterPower : power);
+}
+
+std::string time_signature_event(float beats, int split) {
   // A bar shown as 5/4 lasts 2.5 quarter notes: written as 5/8 so that the
   // bar lines stay where the editor has them.
+  const char clocks = static_cast<char>((beats == 2.5f ? 12 : 24) * split);
   std::string d;
   if (beats == 2.5f) {
-    d = {5, 3, 12, 8};
+    d = {5, note_value_power(3, split), clocks, 8};
   } else {
-    d = {static_cast<char>(beats), 2, 24, 8};
+    d = {static_cast<char>(beats), note_value_power(2, split), clocks, 8};
   }
   return meta(0x58, d);
 }
 
-// Microseconds per quarter note to the nearest whole one: tempo 35 is
+// Microseconds per MIDI quarter note to the nearest whole one: tempo 35 is
 // 1 714 285 5/7 us, written 1 714 286.
-std::string tempo_event(int tempo) {
-  const uint32_t t = static_cast<uint32_t>(std::clamp(tempo, 4, 999));
+std::string tempo_event(int tempo, int split) {
+  const uint32_t t = static_cast<uint32_t>(std::clamp(tempo, 1, 999)) * static_cast<uint32_t>(split);
   std::string d;
   put_be(d, (60000000u + t / 2) / t, 3);
   return meta(0x51, d);
@@ -124,6 +158,7 @@ std::string lyric_event_text(const std::string& entry) {
 
 std::string score_to_midi(const Score& score, const FileTables& tables, int last_bar, int octave_shift) {
   last_bar = std::clamp(last_bar, 1, kMaxBar);
+  const int split = quarter_split(score, last_bar);
   // Each track opens with its name.
   std::vector<Event> conductor{{0, 0, meta(0x03, "zef_jq")}};
   std::vector<Event> melody[kTracks] = {{{0, 0, meta(0x03, "Track 1")}}, {{0, 0, meta(0x03, "Track 2")}}};
@@ -148,9 +183,9 @@ std::string score_to_midi(const Score& score, const FileTables& tables, int last
     const std::string& t1 = bar_string(score, b, 1);
     if (t1.size() < 4) continue;
     const float beats = beats_of(t1);
-    const int tempo = value_of(std::string_view(t1).substr(1, 3));
-    if (tempo != last_tempo) conductor.push_back({tick, 1, tempo_event(tempo)});
-    if (beats != last_beats) conductor.push_back({tick, 1, time_signature_event(beats)});
+    const int tempo = tempo_of_bar(score, b);
+    if (tempo != last_tempo) conductor.push_back({tick, 1, tempo_event(tempo, split)});
+    if (beats != last_beats) conductor.push_back({tick, 1, time_signature_event(beats, split)});
     if (score.key_signature[b] != last_key) conductor.push_back({tick, 1, key_event(score.key_signature[b])});
     last_tempo = tempo;
     last_beats = beats;
@@ -188,7 +223,7 @@ std::string score_to_midi(const Score& score, const FileTables& tables, int last
   put_be(out, 6, 4);
   put_be(out, 1, 2);  // format 1
   put_be(out, 3, 2);  // tempo track + two melody tracks
-  put_be(out, kTicksPerQuarter, 2);
+  put_be(out, static_cast<uint32_t>(kTicksPerQuarter / split), 2);
   out += track_chunk(std::move(conductor), tick);
   out += track_chunk(std::move(melody[0]), tick, std::move(lyrics));
   out += track_chunk(std::move(melody[1]), tick);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/safe_file.h"
 #include "platform/synth.h"
 
 namespace pf {
@@ -137,13 +138,14 @@ void put32(std::string& s, uint32_t v) {
   put16(s, v & 0xFFFF);
   put16(s, v >> 16);
 }
-}  // namespace
 
-std::string wav_header(int64_t samples) {
-  const uint32_t data_bytes = static_cast<uint32_t>(samples * 2);
-  std::string h = "RIFF";
-  put32(h, 36 + data_bytes);
-  h += "WAVEfmt ";
+void put64(std::string& s, uint64_t v) {
+  put32(s, static_cast<uint32_t>(v & 0xFFFFFFFF));
+  put32(s, static_cast<uint32_t>(v >> 32));
+}
+
+void put_format_chunk(std::string& h) {
+  h += "fmt ";
   put32(h, 16);
   put16(h, 1);  // PCM
   put16(h, 1);  // mono
@@ -151,31 +153,57 @@ std::string wav_header(int64_t samples) {
   put32(h, kSampleRate * 2);
   put16(h, 2);
   put16(h, 16);
+}
+
+}  // namespace
+
+std::string wav_header(int64_t samples) {
+  const uint64_t data_bytes = static_cast<uint64_t>(std::max<int64_t>(samples, 0)) * 2;
+  std::string h;
+  if (data_bytes + kRiffHeaderOverhead <= 0xFFFFFFFFu) {
+    h = "RIFF";
+    put32(h, static_cast<uint32_t>(kRiffHeaderOverhead + data_bytes));
+    h += "WAVE";
+    put_format_chunk(h);
+    h += "data";
+    put32(h, static_cast<uint32_t>(data_bytes));
+    return h;
+  }
+  // Too long for 32-bit sizes: the sizes go into the ds64 chunk and the
+  // 32-bit fields say so with all ones.
+  h = "RF64";
+  put32(h, 0xFFFFFFFFu);
+  h += "WAVE";
+  h += "ds64";
+  put32(h, 28);
+  put64(h, kRf64HeaderOverhead + data_bytes);   // the RIFF size
+  put64(h, data_bytes);                         // the data size
+  put64(h, static_cast<uint64_t>(samples));     // sample frames (mono)
+  put32(h, 0);                                  // no table of other sizes
+  put_format_chunk(h);
   h += "data";
-  put32(h, data_bytes);
+  put32(h, 0xFFFFFFFFu);
   return h;
 }
 
 bool SoundRecording::write_wav(const std::string& path) const {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!f) return false;
+  SafeFile f;
+  if (!f.open(path, SpecialFiles::WriteThrough)) return false;
   const int64_t total = total_samples();
-  const std::string header = wav_header(total);
-  bool ok = std::fwrite(header.data(), 1, header.size(), f.get()) == header.size();
+  bool ok = f.write(wav_header(total));
   constexpr int64_t kChunk = kSampleRate;  // one second at a time
   std::vector<int16_t> buf(kChunk);
-  std::vector<unsigned char> bytes(kChunk * 2);
+  std::string bytes(static_cast<size_t>(kChunk * 2), '\0');
   for (int64_t at = 0; ok && at < total; at += kChunk) {
     const int64_t n = std::min(kChunk, total - at);
     render(at, n, buf.data());
     for (int64_t i = 0; i < n; ++i) {  // little-endian whatever the host
-      bytes[2 * i] = static_cast<unsigned char>(buf[i] & 0xFF);
-      bytes[2 * i + 1] = static_cast<unsigned char>((static_cast<uint16_t>(buf[i]) >> 8) & 0xFF);
+      bytes[2 * i] = static_cast<char>(buf[i] & 0xFF);
+      bytes[2 * i + 1] = static_cast<char>((static_cast<uint16_t>(buf[i]) >> 8) & 0xFF);
     }
-    ok = std::fwrite(bytes.data(), 1, static_cast<size_t>(n * 2), f.get()) == static_cast<size_t>(n * 2);
+    ok = f.write(std::string_view(bytes.data(), static_cast<size_t>(n * 2)));
   }
-  std::FILE* raw = f.release();
-  return std::fclose(raw) == 0 && ok;
+  return f.commit().ok() && ok;
 }
 
 }  // namespace pf

@@ -75,7 +75,13 @@ class SoundRecording {
   int64_t longest_tone_ = 0;
 };
 
-// A RIFF WAVE header for `samples` 16-bit mono samples at 48 kHz.
+// A WAVE header for `samples` 16-bit mono samples at 48 kHz: RIFF while
+// its 32-bit sizes hold the file, RF64 (the same layout with 64-bit sizes
+// in a ds64 chunk) beyond, so that a long render never has wrapped sizes.
 std::string wav_header(int64_t samples);
+// The header bytes counted in the RIFF size besides the samples (the RIFF
+// size is the file's size less 8): 36 for RIFF, 72 for RF64.
+constexpr uint64_t kRiffHeaderOverhead = 36;
+constexpr uint64_t kRf64HeaderOverhead = 72;
 
 }  // namespace pf

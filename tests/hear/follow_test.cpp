@@ -135,6 +135,25 @@ TEST(PlayFromHere, ThePageFollowsAndThePlayheadMarksTheSlot) {
   EXPECT_EQ(e.ed.current_bar, 2);
 }
 
+TEST(PlayFromHere, ShowsTheLyricsAsTestPlayDoesWhenTheyAreOn) {
+  for (const std::string& shown : {std::string("ON "), std::string("OFF")}) {
+    Editor e("\"p\"");
+    e.set_bars(bars_of({"O4C ", "O4D "}));
+    // One entry anchored at bar 2, position 4 (slot 3).
+    e.tables.lyrics[1] = std::string("\"SUN") + "2  4 ";
+    e.tables.lyric_index[2] = 1;
+    e.ed.memory.test_play[3] = shown;
+    std::vector<std::string> frames;
+    Watch watch(*e.platform, [&](std::string_view) { frames.push_back(e.row(22).substr(20, 37)); });
+    e.run(1);
+    ASSERT_EQ(frames.size(), 64u);
+    const std::string sun = "SUN" + std::string(34, ' ');
+    // A test play from bar 1 shows the first entry at once.
+    EXPECT_EQ(frames[0], shown == kOn ? sun : std::string(37, ' ')) << shown;
+    EXPECT_EQ(frames[63], frames[0]) << shown;
+  }
+}
+
 class StopKey : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(StopKey, LeavesTheEditorAtTheStoppedBarAndSlotAndF6GoesBack) {

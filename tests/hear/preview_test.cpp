@@ -210,6 +210,28 @@ TEST(PreviewRecording, TakesNoTimeAndEndsAtItsLengthOrAtTheCut) {
   EXPECT_FALSE(sounds(twice, 20 * ms, 200 * ms));
 }
 
+// The WAV file's samples from `from_ms` to `to_ms` (48 kHz mono, 16 bit,
+// after the 44-byte header).
+bool wav_sounds(const std::string& wav, int from_ms, int to_ms) {
+  for (size_t i = 44 + 2 * static_cast<size_t>(from_ms) * 48;
+       i + 1 < wav.size() && i < 44 + 2 * static_cast<size_t>(to_ms) * 48; i += 2)
+    if (wav[i] != 0 || wav[i + 1] != 0) return true;
+  return false;
+}
+
+TEST(PreviewRecording, TheWavHoldsThePreviewUntilTheNextKey) {
+  // "4" writes 4 slots (250 ms at T120): heard for 150 ms, but the cursor
+  // key 50 ms later cuts it; "2" 200 ms later is heard for its 125 ms.
+  Editor e("\"4\" wait:50 UP wait:150 \"2\" wait:400 UP", true);
+  e.run();
+  e.log();  // lets the machine go, which writes the WAV file
+  const std::string wav = e.dir.read("run.wav");
+  EXPECT_TRUE(wav_sounds(wav, 0, 49));
+  EXPECT_FALSE(wav_sounds(wav, 50, 199));
+  EXPECT_TRUE(wav_sounds(wav, 200, 324));
+  EXPECT_FALSE(wav_sounds(wav, 325, 600));
+}
+
 TEST(PreviewRecording, LeavesTheMusicsTempoAndLengthAlone) {
   pf::SoundRecording r;
   r.play("L64");

@@ -51,10 +51,12 @@ struct Editor : test_support::HeadlessWorkspace {
   test_support::ScratchDir dir{"hear"};
   int status = -1;
 
-  explicit Editor(const std::string& script) {
+  // With `wav`, everything sounded is also written to run.wav at the end.
+  explicit Editor(const std::string& script, bool wav = false) {
     pf::Options opt;
     opt.snap_dir = dir.path().string();
     opt.sound_log = dir / "sound.log";
+    if (wav) opt.wav_file = dir / "run.wav";
     opt.fixed_time = "2024-01-01 12:00:00";
     start(opt, script);
     fresh_score();

@@ -123,3 +123,16 @@ TEST(KeyNames, TrapsAreEscBlankAndReturnOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyScript, CtrlLettersAreTheBytesOneToTwentySix) {
+  const auto steps = pf::parse_key_script("CTRL+A ctrl+h CTRL+I CTRL+M CTRL+Y CTRL+Z CTRL+HOME");
+  ASSERT_EQ(steps.size(), 7u);
+  const std::string want[] = {"\x01", "\b", "\t", "\r", "\x19", "\x1a", pf::key::special(pf::key::kCtrlHome)};
+  for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].key, want[i]) << i;
+  for (const char* bad : {"CTRL+1", "CTRL+", "CTRL+AB", "CTRL+Ä"})
+    EXPECT_THROW(pf::parse_key_script(bad), pf::KeyScriptError) << bad;
+}
+
+}  // namespace

@@ -101,3 +101,26 @@ TEST(PcKeys, CompositionTextIsShiftJisWithItsCursorInBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PcKeys, CtrlAndALetterGiveTheControlByte) {
+  struct Case {
+    SDL_Keycode sym;
+    Uint16 mod;
+    char byte;
+  } cases[] = {
+      {SDLK_a, KMOD_LCTRL, 1},  {SDLK_h, KMOD_RCTRL, 8},  {SDLK_i, KMOD_LCTRL, 9},
+      {SDLK_m, KMOD_LCTRL, 13}, {SDLK_y, KMOD_LCTRL, 25}, {SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, 26},
+  };
+  for (const Case& c : cases) {
+    auto k = pf::sdl::key_for(c.sym, c.mod);
+    ASSERT_TRUE(k) << SDL_GetKeyName(c.sym);
+    EXPECT_EQ(*k, std::string(1, c.byte)) << SDL_GetKeyName(c.sym);
+  }
+  // Ctrl with a digit, and Ctrl+Alt with a letter (a compose key), stay text.
+  EXPECT_FALSE(pf::sdl::key_for(SDLK_4, KMOD_LCTRL));
+  EXPECT_FALSE(pf::sdl::key_for(SDLK_z, KMOD_LCTRL | KMOD_LALT));
+}
+
+}  // namespace

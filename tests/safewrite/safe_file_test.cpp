@@ -1,6 +1,7 @@
 // The safe writer: whole or nothing under any failure, true reasons, links
 // and special files handled without ever writing outside the folder.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <fstream>
@@ -164,18 +165,25 @@ TEST(SafeFile, AFifoIsWrittenIntoOrRefusedButNeverReplaced) {
 }
 
 TEST(SafeFile, ADeviceIsWrittenAsItStands) {
+  // Device nodes of the test's own (the null and the full device), so that
+  // a fault here could never replace the system's.
+  TempDir d;
+  const std::string null_dev = d / "null", full_dev = d / "full";
+  if (::mknod(null_dev.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+      ::mknod(full_dev.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "needs root to make device nodes; devices are not tried";
   pf::SafeFile f;
-  ASSERT_TRUE(f.open("/dev/null", pf::SpecialFiles::WriteThrough));
+  ASSERT_TRUE(f.open(null_dev, pf::SpecialFiles::WriteThrough));
   f.write(kNew);
   EXPECT_TRUE(f.commit());
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_TRUE(fs::is_character_file(null_dev));
   // The full device is what a full disk looks like to a stream.
-  if (fs::is_character_file("/dev/full")) {
-    ASSERT_TRUE(f.open("/dev/full", pf::SpecialFiles::WriteThrough));
-    f.write(kNew);
-    EXPECT_EQ(f.commit().failure, pf::WriteFailure::DiskFull);
-    EXPECT_TRUE(fs::is_character_file("/dev/full"));
-  }
+  ASSERT_TRUE(f.open(full_dev, pf::SpecialFiles::WriteThrough));
+  f.write(kNew);
+  EXPECT_EQ(f.commit().failure, pf::WriteFailure::DiskFull);
+  EXPECT_TRUE(fs::is_character_file(full_dev));
+  EXPECT_EQ(pf::write_host_file(null_dev, kNew).failure, pf::WriteFailure::NotRegularFile);
+  EXPECT_EQ(names_in(d.path()), (std::set<std::string>{"full", "null"}));
 }
 
 TEST(SafeFile, ADiscardedOrUncommittedWriteLeavesNothing) {

@@ -14,6 +14,7 @@
 
 
 #include "core/ZEF_JQ.h"
+#include "core/history.h"
 #include "core/score.h"
 #include "core/workspace.h"
 #include "files/config.h"
@@ -32,14 +33,15 @@ long env_number(const char* name, long fallback) {
   return v && *v ? std::strtol(v, nullptr, 10) : fallback;
 }
 
-// Script tokens: the editing keys, the menu's command letters but Q, the
+// Script tokens: the editing keys (undo and redo among them), the menu's command letters but Q, the
 // dialogs' keys (digits, signs, y/n in both kana and latin, the rolls), and
 // extra ESC and RETURN so that dialogs are both finished and left.
 std::vector<std::string> storm_tokens() {
   std::vector<std::string> t;
   for (const char* named : {"RETURN", "ESC", "TAB", "BS", "SPACE", "DEL", "UP", "DOWN", "LEFT", "RIGHT",
                             "ROLLUP", "ROLLDOWN", "HOME", "CTRL+HOME", "HELP", "F1", "F2", "F3", "F4",
-                            "F5", "F6", "F7", "F8", "F9", "F10", "SHIFT+F1", "SHIFT+F3", "SHIFT+F5"})
+                            "F5", "F6", "F7", "F8", "F9", "F10", "SHIFT+F1", "SHIFT+F3", "SHIFT+F5",
+                            "CTRL+Z", "CTRL+Z", "CTRL+Y"})
     t.push_back(named);
   for (char c : std::string("1234567890*^/vVSsOoWwJjKkLl,.+-=#bBILNKTJCDBYPEAMGOilnktjcdbypeamgoyn"))
     t.push_back(std::string("\"") + c + "\"");
@@ -149,6 +151,10 @@ TEST(MenuStorm, EveryDialogKeepsTheScoreWhole) {
   ed.cursor_background.assign(62, 0);
   zef::initialise_bar(score, 1, 4.0f, 120);
   zef::initialise_bar(score, 2, 4.0f, 120);
+  // Undo and redo take part: every state they bring back must be whole too.
+  zef::History history;
+  history.start(score, m.tables, ed, true);
+  ws.history = &history;
 
   // The quit command stays out of the storm: the highlight can still reach
   // it with the arrows, and then the editor simply starts again where it was.
@@ -165,7 +171,8 @@ TEST(MenuStorm, EveryDialogKeepsTheScoreWhole) {
   }
   EXPECT_FALSE(keys.failure) << *keys.failure << " (seed " << seed << ")";
   EXPECT_TRUE(whole(score, ed));
-  std::printf("%ld keys taken, seed %u, last bar %d, quit %d times\n", keys.keys, seed, ed.last_bar, quits);
+  std::printf("%ld keys taken, seed %u, last bar %d, quit %d times, %zu steps to undo\n", keys.keys, seed,
+              ed.last_bar, quits, history.undoable());
 }
 
 }  // namespace
