@@ -9,7 +9,9 @@
 #include "core/workspace.h"
 #include "export/export.h"
 #include "files/errors.h"
+#include "files/rescuewatch.h"
 #include "platform/backend.h"
+#include "platform/close_request.h"
 #include "platform/keyscript.h"
 #include "platform/sjis.h"
 
@@ -46,6 +48,9 @@ int run(pf::Platform& machine, const pf::Options& opt) {
   zef::FileTables tables;
   cfg.command_line = opt.config;
   zef::Workspace ws{machine, score, ed, pitch, cfg, tables};
+  // Should a signal find the program unable to answer, the watchdog still
+  // writes the rescue file from the copy kept here.
+  zef::RescueWatch rescue_watch(ws);
 
   try {
     try {
@@ -61,6 +66,7 @@ int run(pf::Platform& machine, const pf::Options& opt) {
     pf::finish(machine);
     return end.status;
   } catch (const pf::CloseRequested&) {
+    const pf::EndingInHand ending;
     rescue_on_close(ws);
     pf::finish(machine);
     return 0;
@@ -74,6 +80,8 @@ int main(int argc, char** argv) {
   std::optional<pf::Options> opt = pf::parse_options(argc, argv);
   if (!opt) return 2;
   if (opt->help) return 0;
+  // From here on a signal is a request to end, in every mode.
+  pf::watch_close_signals();
 
   // ---- export modes: no window, no editor ----
   if (!opt->export_wav_in.empty()) return zef::export_wav(*opt);

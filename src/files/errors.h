@@ -8,6 +8,8 @@
 namespace zef {
 
 struct Workspace;
+struct Score;
+struct FileTables;
 
 constexpr int kErrFileNotFound = 53;
 constexpr int kErrAtMainConfig = 1;  // error location: opening the main configuration
@@ -42,5 +44,11 @@ namespace zef {
 // forced by an error, a closed window or a signal loses no work. Returns
 // the name written, or "" when nothing could be written.
 std::string rescue_score(Workspace& ws);
+// Its two halves: the bytes of a score, and writing them to the first of
+// DATAPATH and TEMPPATH that takes them (the name, or "").
+std::string rescue_bytes(const Score& score, const FileTables& tables, int last_bar,
+                         int current_bar);
+std::string write_rescue_bytes(const std::string& bytes, const std::string& datapath,
+                               const std::string& temppath);
 
 }  // namespace zef

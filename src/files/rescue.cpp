@@ -10,17 +10,27 @@
 
 namespace zef {
 
+std::string rescue_bytes(const Score& score, const FileTables& tables, int last_bar,
+                         int current_bar) {
+  // Shift 0: the notes are written where they stand in memory, so that a
+  // load with shift 0 gives back exactly this score.
+  return score_file_bytes(ScoreText{score, tables, last_bar, current_bar, 0});
+}
+
+std::string write_rescue_bytes(const std::string& bytes, const std::string& datapath,
+                               const std::string& temppath) {
+  for (const std::string* dir : {&datapath, &temppath}) {
+    std::string name = *dir + std::string(kRescueFileName);
+    if (pf::write_file(name, bytes)) return name;
+  }
+  return "";
+}
+
 std::string rescue_score(Workspace& ws) {
   // Called on the way out of the program: it must not throw.
   try {
-    // Shift 0: the notes are written where they stand in memory, so that a
-    // load with shift 0 gives back exactly this score.
-    ScoreText text{ws.score, ws.tables, ws.ed.last_bar, ws.ed.current_bar, 0};
-    std::string bytes = score_file_bytes(text);
-    for (const std::string* dir : {&ws.cfg.datapath, &ws.cfg.temppath}) {
-      std::string name = *dir + std::string(kRescueFileName);
-      if (pf::write_file(name, bytes)) return name;
-    }
+    return write_rescue_bytes(rescue_bytes(ws.score, ws.tables, ws.ed.last_bar, ws.ed.current_bar),
+                              ws.cfg.datapath, ws.cfg.temppath);
   } catch (const std::exception&) {
   }
   return "";

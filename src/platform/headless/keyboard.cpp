@@ -66,6 +66,7 @@ std::string ScriptKeyboard::read() {
   if (!typed_.empty()) {
     std::string k = typed_.front();
     typed_.pop_front();
+    note_key_taken();
     return k;
   }
   // No key this time: the field draws the composition, and the next read
@@ -84,6 +85,7 @@ std::string ScriptKeyboard::read() {
       return "";
     }
   }
+  note_key_taken();
   return k;
 }
 

@@ -189,6 +189,7 @@ std::string SdlKeyboard::read() {
   if (queue_.empty()) return "";
   std::string k = queue_.front();
   queue_.pop_front();
+  note_key_taken();
   return k;
 }
 

@@ -1,0 +1,89 @@
+// The built program (ZEF_JQ) run as a child process of the test: started
+// in a folder of its own, standard output and error kept in files, sent
+// signals, and waited for with a time limit, its peak memory measured.
+#pragma once
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+
+namespace robustness {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+class Child {
+ public:
+  // Starts ZEF_JQ with `args` from `dir`; false when there is no program.
+  bool start(const fs::path& dir, const std::vector<std::string>& args) {
+    const char* exe = std::getenv("ZEF_JQ");
+    if (!exe) return false;
+    std::vector<std::string> text{exe};
+    text.insert(text.end(), args.begin(), args.end());
+    const std::string out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      std::vector<char*> argv;
+      for (auto& a : text) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      ::execv(exe, argv.data());
+      ::_exit(127);
+    }
+    return pid_ > 0;
+  }
+
+  void signal(int sig) const { ::kill(pid_, sig); }
+
+  // Waits up to `limit`; true when the child ended by itself in that time
+  // (then status() and peak_kb() are known). A child still running at the
+  // limit is killed, so that no test ever hangs.
+  bool wait_for(std::chrono::milliseconds limit) {
+    const auto until = Clock::now() + limit;
+    for (;;) {
+      struct rusage use {};
+      const pid_t r = ::wait4(pid_, &raw_, WNOHANG, &use);
+      if (r == pid_) {
+        peak_kb_ = use.ru_maxrss;
+        pid_ = -1;
+        return true;
+      }
+      if (Clock::now() >= until) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &raw_, 0);
+    pid_ = -1;
+    return false;
+  }
+
+  ~Child() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // The exit status; -1 when it did not exit (a signal ended it).
+  int status() const { return WIFEXITED(raw_) ? WEXITSTATUS(raw_) : -1; }
+  long peak_kb() const { return peak_kb_; }
+
+ private:
+  pid_t pid_ = -1;
+  int raw_ = 0;
+  long peak_kb_ = 0;
+};
+
+}  // namespace robustness
