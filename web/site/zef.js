@@ -124,11 +124,14 @@ function makeAudio(events) {
       src.connect(ctx.destination);
       src.onended = () => audio.sources.delete(src);
       src.endsAt = when + buf.duration;
+      // A note the run is late for is heard from where it would be by now.
+      const late = Math.max(0, ctx.currentTime - when);
+      if (late >= buf.duration) return;
       audio.sources.add(src);
       if (ctx.state === 'suspended') ctx.resume();
-      src.start(when);
+      src.start(when + late, late);
       audio.restLater();
-      if (audio.scheduled.length < 20000) audio.scheduled.push({ buffer: buf, when });
+      if (audio.scheduled.length < 20000) audio.scheduled.push({ buffer: buf, when: when + late, offset: late });
     },
     stop() {
       for (const s of audio.sources) {
@@ -152,7 +155,7 @@ function makeAudio(events) {
         const src = ctx.createBufferSource();
         src.buffer = s.buffer;
         src.connect(ctx.destination);
-        src.start(Math.max(0, s.when - from), Math.max(0, from - s.when));
+        src.start(Math.max(0, s.when - from), s.offset + Math.max(0, from - s.when));
       }
       const rendered = await ctx.startRendering();
       return rendered.getChannelData(0);

@@ -19,8 +19,13 @@ namespace {
 // is scheduled ahead of the audio thread and starts whole.
 constexpr double kStreamLead = 0.03;
 // How much a run keeps ahead of the audio clock at least: a timer in a
-// browser may wake a few milliseconds late.
-constexpr double kMinAhead = 0.04;
+// browser may wake some milliseconds late.
+constexpr double kMinAhead = 0.06;
+// A run that fell behind the audio clock by less than this keeps its
+// timeline: the notes due meanwhile are cut short (heard from where they
+// would be by now), and the run is in time again. Later than that, the
+// program was not playing, and the next string starts a new stream.
+constexpr double kRejoin = 0.25;
 
 // True once the page may sound (the first key or click has opened it).
 EM_JS(int, zef_audio_ready, (), { return Module.zef.audio.ready() ? 1 : 0; });
@@ -55,9 +60,8 @@ void WebSound::beep() {
 
 void WebSound::play(std::string_view mml) {
   check_close();
-  // A stream that ran dry starts afresh: the audio clock moved on without
-  // it, and the next note is due now.
-  if (queued_seconds() <= 0) {
+  // A stream long dry starts afresh: the next note is due now.
+  if (!streaming_ || queued_seconds() < -kRejoin) {
     audible_ = zef_audio_ready() != 0;
     stream_time_ = SoundTime();
     stream_start_ = (audible_ ? zef_audio_time() : page_ms() / 1000.0) + kStreamLead;
