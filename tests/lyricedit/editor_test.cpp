@@ -122,6 +122,31 @@ TEST(LyricsEditor, SavedTextIsShownAsItWasWhenOpenedAgain) {
     EXPECT_NE(shown[0].keys.find(k), std::string::npos) << k << " in " << shown[0].keys;
 }
 
+TEST(LyricsEditor, AFailedSaveSaysSoAndKeepsTheText) {
+  // F1 into a folder that is not there: a beep and the message; the text
+  // stays changed, so ESC asks, and N leaves.
+  Rig r("editor_save_fails", "\"x\" F1 ESC \"N\"");
+  std::vector<std::string> messages;
+  testing::WatchedKeys watch(*r.platform, [&](const std::string&) { messages.push_back(r.text(25, 1, 40)); });
+  edit_lyrics_file(*r.platform, (r.dir / "missing" / "SONG.WRD").string());
+  EXPECT_EQ(r.beeps(), 1);
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_NE(messages[2].find("● 歌詞ﾌｧｲﾙを保存できません"), std::string::npos) << messages[2];
+  EXPECT_NE(messages[3].find("● 変更を保存しますか (Y/N)"), std::string::npos) << messages[3];
+  EXPECT_FALSE(fs::exists(r.dir / "missing"));
+}
+
+TEST(LyricsEditor, AFileThatCannotBeReadIsNeverReplacedByAnEmptyText) {
+  Rig r("editor_unreadable", "\"x\"");
+  fs::create_directories(r.dir / "SONG.WRD");  // there, but no file to read
+  std::string message;
+  testing::WatchedKeys watch(*r.platform, [&](const std::string&) { message = r.text(25, 1, 40); });
+  edit_lyrics_file(*r.platform, (r.dir / "SONG.WRD").string());
+  EXPECT_NE(message.find("● 歌詞ﾌｧｲﾙを読めません"), std::string::npos) << message;
+  EXPECT_EQ(r.beeps(), 1);
+  EXPECT_TRUE(fs::is_directory(r.dir / "SONG.WRD"));
+}
+
 TEST(LyricsEditor, CharactersWithoutAShiftJisFormShowAsTheGetaMark) {
   Rig r("editor_geta", "ESC");
   std::ofstream(r.dir / "SONG.WRD", std::ios::binary) << "a😀b\n";
