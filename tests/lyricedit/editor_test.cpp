@@ -281,3 +281,37 @@ TEST(InputMethod, TheCandidateWindowGoesBesideTheCursor) {
 
 }  // namespace
 }  // namespace zef
+
+namespace zef {
+namespace {
+
+// The built program as a user runs it: the input method reaches the
+// lyrics editor through every keyboard the program puts in front of the
+// machine's, and has no say on the staff.
+TEST(InputMethodProgram, ComposesInTheLyricsEditorAndNeverOnTheStaff) {
+  if (!test_support::built_program()) GTEST_SKIP() << "ZEF_JQ (the built program) is not set";
+  const fs::path dir = fs::path(ZEF_BINARY_DIR) / "lyricedit_program";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "keys.txt") << "ime:\"か\" snap:staff ime:\"\" ESC \"M\" \"Y\" ime:\"にほん\" "
+                                     "snap:composing ime:\"\" \"日本\" F1 ESC\n";
+  std::ofstream(dir / "test.cfg", std::ios::binary)
+      << "SYSTPATH = " << ZEF_SOURCE_DIR << "/data/\r\nDATAPATH = " << dir.string()
+      << "/\r\nTEMPPATH = " << dir.string() << "/\r\nDATAFILE = *.MDC\r\nHELPFILE = ZEF_JQ.HLP\r\n"
+      << "ZEFTITLE = OFF\r\nEDITPROG = BUILTIN\r\n";
+  const std::string d = dir.string();
+  EXPECT_EQ(test_support::run_built_program("--headless --keys \"" + d + "/keys.txt\" --snap-dir \"" + d +
+                                            "\" --time \"2026-01-02 03:04:05\" \"" + d + "/test.cfg\" > \"" + d +
+                                            "/out.txt\" 2>&1"),
+            3);
+  for (const std::string& row : test_support::snapshot_rows(dir / "staff.txt"))
+    EXPECT_EQ(row.find("か"), std::string::npos) << row;
+  const auto rows = test_support::snapshot_rows(dir / "composing.txt");
+  const auto attrs = test_support::snapshot_rows(dir / "composing.attr");
+  EXPECT_EQ(rows[1].substr(0, 9), "にほん");
+  EXPECT_EQ(attrs[1].substr(0, 6), "hhhhhh");
+  EXPECT_EQ(read_bytes(dir / "ZEF_JQ.WRD"), pf::sj("日本") + "\r\n");
+}
+
+}  // namespace
+}  // namespace zef
