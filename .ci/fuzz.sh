@@ -20,3 +20,4 @@ cp tests/files/fixtures/*.MDC "$corpus/"
 "$build/tests/fuzz/score_reader_fuzz" "$corpus" \
   -dict=tests/fuzz/score.dict -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
   -max_len=32768 -print_final_stats=1 -artifact_prefix="$build/"
+tests/fuzz/midi_import_fuzz.sh "$build" "$(( (seconds + 1) / 2 ))"

@@ -1,17 +1,27 @@
-// The WAV export of a 300-bar two-track score beside Debian's timidity
-// rendering the exported MIDI file of the same score (freepats, reverb and
-// chorus off, the same 48 kHz mono 16-bit output), both as programs run
-// from the command line, in one run; prints the ratio of the wall times.
-// The export must be at least 10 times faster (exit status 1 otherwise).
-// Without timidity or freepats that half is skipped and said so
+// The WAV export of a 300-bar two-track score, as programs run from the
+// command line, beside two others on the same sound:
+//  - Debian's timidity rendering the exported MIDI file of the same score
+//    (freepats, reverb and chorus off, the same 48 kHz mono 16-bit output):
+//    the export must be at least 20 times faster;
+//  - the floor (bench/wav_floor): a bare program that computes a square
+//    wave of the same length and writes it the same way: the export must
+//    take at most 1.3 times as long.
+// Each comparison alternates the two programs (ours, theirs, ours, ...)
+// and decides on the ratio of the medians, printed with the spread of the
+// pairs' ratios. By default only gross misses fail (under 10 times
+// timidity, over twice the floor), so that a busy machine prints its
+// figures without failing on noise; --strict fails on the goals.
+// Without timidity or freepats that comparison is skipped and said so
 // (ZEF_EXPORT_BENCH_KEEP=1 keeps the files and says where). Then the
-// pieces of the export in process: recording, rendering, the MIDI file.
+// pieces of the export in process: recording, rendering, the MIDI file at
+// three lengths (its time per bar must not grow with the bars).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kRequiredRatio = 10.0;
 constexpr const char* kFreepats = "/etc/timidity/freepats.cfg";
 
 // 300 bars of 4/4 as a song has them: a tempo change every 25 bars among
@@ -97,6 +106,50 @@ double timed_run(const std::vector<std::string>& args) {
   return seconds;
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Two programs run by turns, `runs` times each.
+struct Duel {
+  std::vector<double> ours, theirs;
+  bool failed = false;
+  double ratio() const { return median(theirs) / median(ours); }  // theirs / ours
+  std::pair<double, double> spread() const {
+    double lo = 1e300, hi = 0;
+    for (size_t i = 0; i < ours.size(); ++i) {
+      lo = std::min(lo, theirs[i] / ours[i]);
+      hi = std::max(hi, theirs[i] / ours[i]);
+    }
+    return {lo, hi};
+  }
+};
+
+Duel duel(const std::vector<std::string>& ours, const std::vector<std::string>& theirs, int runs) {
+  Duel d;
+  // One run of each first, unmeasured: the files and programs come into
+  // the page cache for both alike.
+  if (timed_run(ours) < 0 || timed_run(theirs) < 0) {
+    d.failed = true;
+    return d;
+  }
+  // Each run starts with nothing left to write back: the system would
+  // otherwise make the next program pay for the last one's 60 MB.
+  const auto clean_run = [](const std::vector<std::string>& args) {
+    ::sync();
+    return timed_run(args);
+  };
+  for (int i = 0; i < runs && !d.failed; ++i) {
+    const double a = clean_run(ours), b = clean_run(theirs);
+    d.failed = a <= 0 || b <= 0;
+    d.ours.push_back(a);
+    d.theirs.push_back(b);
+  }
+  return d;
+}
+
 bool on_path(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string p = path ? path : "";
@@ -110,8 +163,14 @@ bool on_path(const std::string& name) {
   return false;
 }
 
-// The side-by-side run; returns the exit status.
-int side_by_side() {
+struct Goals {
+  double timidity_ratio, floor_ratio;
+};
+constexpr Goals kGoals{20.0, 1.3};
+constexpr Goals kGrossMiss{10.0, 2.0};
+
+// The side-by-side runs; returns the exit status.
+int side_by_side(bool strict) {
   std::string templ = (fs::temp_directory_path() / "zef_export_bench_XXXXXX").string();
   if (!::mkdtemp(templ.data())) return 1;
   const fs::path dir = templ;
@@ -119,33 +178,57 @@ int side_by_side() {
   const BenchScore& s = bench_score();
   std::ofstream(song, std::ios::binary) << zef::score_file_bytes(zef::ScoreText{s.score, s.tables, s.last_bar, 1, 0});
   const std::string program = std::string(ZEF_BINARY_DIR) + "/zef_jq";
+  const std::string floor_program = std::string(ZEF_BINARY_DIR) + "/bench/wav_floor";
   const std::string ours_wav = (dir / "ours.wav").string(), mid = (dir / "bench.mid").string();
+  const std::vector<std::string> ours = {program, "--export-wav", song, ours_wav};
+  const Goals fail_at = strict ? kGoals : kGrossMiss;
+  constexpr int kRuns = 7;
 
   int status = 0;
-  const double ours = timed_run({program, "--export-wav", song, ours_wav});
-  if (ours < 0 || timed_run({program, "--export-midi", song, mid}) < 0) {
+  if (timed_run(ours) < 0 || timed_run({program, "--export-midi", song, mid}) < 0) {
     std::printf("export: %s did not run\n", program.c_str());
     status = 1;
   } else {
-    std::printf("export: 300 bars, two tracks, %.1f s of sound\n",
-                static_cast<double>(fs::file_size(ours_wav) - 44) / 2 / 48000);
-    std::printf("export: zef_jq --export-wav   %8.3f s\n", ours);
-    if (!on_path("timidity")) {
-      std::printf("export: timidity is not installed; its half is skipped\n");
-    } else if (!fs::exists(kFreepats)) {
-      std::printf("export: freepats (%s) is not installed; timidity's half is skipped\n", kFreepats);
+    const int64_t samples = static_cast<int64_t>(fs::file_size(ours_wav) - 44) / 2;
+    std::printf("export: 300 bars, two tracks, %.1f s of sound; medians of %d alternating runs\n",
+                static_cast<double>(samples) / 48000, kRuns);
+    std::printf("export: goals: %.0f times faster than timidity, within %.1f times the floor%s\n",
+                kGoals.timidity_ratio, kGoals.floor_ratio,
+                strict ? "" : " (failing only under 10 times timidity or over twice the floor)");
+
+    const Duel floor = duel(ours, {floor_program, std::to_string(samples), (dir / "floor.wav").string()}, kRuns);
+    if (floor.failed) {
+      std::printf("export: the floor program (%s) did not run\n", floor_program.c_str());
+      status = 1;
     } else {
-      const double theirs = timed_run({"timidity", "-c", kFreepats, "-OwM", "-s", "48000", "-EFreverb=0",
-                                       "-EFchorus=0", "-o", (dir / "timidity.wav").string(), mid});
-      if (theirs < 0) {
+      const double times_floor = 1 / floor.ratio();
+      const auto [lo, hi] = floor.spread();
+      std::printf("export: zef_jq --export-wav %8.3f s, the floor %8.3f s: %.2f times the floor "
+                  "(pairs %.2f-%.2f): %s\n",
+                  median(floor.ours), median(floor.theirs), times_floor, 1 / hi, 1 / lo,
+                  times_floor <= kGoals.floor_ratio ? "ok" : "MISSED");
+      if (times_floor > fail_at.floor_ratio) status = 1;
+    }
+
+    if (!on_path("timidity")) {
+      std::printf("export: timidity is not installed; its comparison is skipped\n");
+    } else if (!fs::exists(kFreepats)) {
+      std::printf("export: freepats (%s) is not installed; timidity's comparison is skipped\n", kFreepats);
+    } else {
+      const Duel t = duel(ours,
+                          {"timidity", "-c", kFreepats, "-OwM", "-s", "48000", "-EFreverb=0", "-EFchorus=0", "-o",
+                           (dir / "timidity.wav").string(), mid},
+                          kRuns);
+      if (t.failed) {
         std::printf("export: timidity failed on the exported MIDI file\n");
         status = 1;
       } else {
-        const double ratio = theirs / ours;
-        std::printf("export: timidity (freepats)   %8.3f s\n", theirs);
-        std::printf("export: timidity / zef_jq = %.1f (at least %.0f required): %s\n", ratio, kRequiredRatio,
-                    ratio >= kRequiredRatio ? "ok" : "TOO SLOW");
-        if (ratio < kRequiredRatio) status = 1;
+        const auto [lo, hi] = t.spread();
+        std::printf("export: zef_jq --export-wav %8.3f s, timidity %8.3f s: %.1f times faster "
+                    "(pairs %.1f-%.1f): %s\n",
+                    median(t.ours), median(t.theirs), t.ratio(), lo, hi,
+                    t.ratio() >= kGoals.timidity_ratio ? "ok" : "MISSED");
+        if (t.ratio() < fail_at.timidity_ratio) status = 1;
       }
     }
   }
@@ -185,17 +268,24 @@ void BM_RenderOneSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderOneSecond)->Unit(benchmark::kMillisecond);
 
+// The first N bars of the score: the time per bar stays the same.
 void BM_ScoreToMidi(benchmark::State& state) {
   const BenchScore& s = bench_score();
-  for (auto _ : state) benchmark::DoNotOptimize(zef::score_to_midi(s.score, s.tables, s.last_bar, 0));
+  const int bars = static_cast<int>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(zef::score_to_midi(s.score, s.tables, bars, 0));
+  state.SetComplexityN(bars);
+  state.counters["time_per_bar"] = benchmark::Counter(
+      static_cast<double>(bars), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ScoreToMidi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScoreToMidi)->Arg(10)->Arg(100)->Arg(300)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  const int status = side_by_side();
+  bool strict = false;
+  for (int i = 1; i < argc; ++i) strict = strict || std::string(argv[i]) == "--strict";
+  const int status = side_by_side(strict);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return status;

@@ -111,8 +111,9 @@ int main() {
     const double latency = ms(*heard - typed_at);
     if (i == 0) cold = latency;  // the first note opens the device
     else warm.push_back(latency);
-    // Let the preview end before the next note, as a user's next key would.
-    machine->idle();
+    // Let the preview end before the next note, as a user's next key would
+    // (an idle wait would last until the clock's next second).
+    machine->clock->delay_ms(20);
   }
   std::sort(warm.begin(), warm.end());
   const double median = warm[warm.size() / 2];

@@ -367,6 +367,15 @@ void write_config(const fs::path& dir) {
       << "DATAFILE = *.MDC\r\nHELPFILE = ZEF_JQ.HLP\r\nZEFTITLE = OFF\r\nEDITPROG = true\r\n";
 }
 
+// The machine's load average: the figures mean little on a machine
+// busy with other work, so the run says how busy it was.
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one;
+  in >> one;
+  return one.empty() ? "unknown" : one;
+}
+
 bool on_path(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::stringstream p(path ? path : "");
@@ -430,6 +439,7 @@ int main(int argc, char** argv) {
     }
     const bool have_wm = window_manager_running(display.name());
     if (!have_wm) std::printf("window: no window manager (openbox): the full screen is only a window\n");
+    const std::string load_at_start = load_average();
     std::mt19937 random(15);
     std::vector<Run> runs;
     for (const std::string scale : {"1", "2", "3", "4", "full"}) {
@@ -453,8 +463,9 @@ int main(int argc, char** argv) {
 
     // A gross miss is five times a goal: what a slow machine cannot explain.
     const double slack = set->strict ? 1.0 : 5.0;
-    std::printf("window: %d presses of each kind, idle over %.1f s, on a %s virtual screen\n", set->presses,
-                set->idle_seconds, set->screen.c_str());
+    std::printf("window: %d presses of each kind, idle over %.1f s, on a %s virtual screen (load average %s at "
+                "the start, %s at the end)\n",
+                set->presses, set->idle_seconds, set->screen.c_str(), load_at_start.c_str(), load_average().c_str());
     std::printf("window: goals: response median <= %.0f ms, worst <= %.0f ms; idle < %.0f %% of a core%s\n",
                 kMedianGoalMs, kWorstGoalMs, kIdleGoalPercent,
                 set->strict ? "" : " (failing only beyond 5 times a goal)");

@@ -89,6 +89,13 @@ class KeepingKeyboard : public pf::Keyboard {
   bool key_waiting() override { return inner_->key_waiting(); }
   void arm_traps(bool on) override { inner_->arm_traps(on); }
   std::optional<pf::Trap> take_trap() override;
+  // Text input and the input method are the inner keyboard's.
+  void text_input(bool on) override {
+    pf::Keyboard::text_input(on);
+    inner_->text_input(on);
+  }
+  void text_spot(int row, int column) override { inner_->text_spot(row, column); }
+  pf::Composition composition() override { return inner_->composition(); }
   pf::Keyboard* inner() const { return inner_; }
 
  private:

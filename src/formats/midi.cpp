@@ -1,6 +1,7 @@
 #include "formats/midi.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -41,14 +42,26 @@ std::string meta(int type, const std::string& data) {
   return e + data;
 }
 
+bool before(const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; }
+
+// A track's events are made in the order of their ticks, all but the
+// lyric lines, which follow the lyric table's order: those few are sorted
+// and merged in, so that building a track stays linear in its length.
+// Events at the same tick and order keep the order they were made in.
 // The track ends at `end` (or its last event, if later), so that a player
 // and a reader see the score's full length, rests at its end included.
-std::string track_chunk(std::vector<Event> events, long end) {
-  std::stable_sort(events.begin(), events.end(),
-                   [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
+std::string track_chunk(std::vector<Event> events, long end, std::vector<Event> lyrics = {}) {
+  if (!std::is_sorted(events.begin(), events.end(), before))
+    std::stable_sort(events.begin(), events.end(), before);
+  std::stable_sort(lyrics.begin(), lyrics.end(), before);
+  std::vector<Event> merged;
+  merged.reserve(events.size() + lyrics.size());
+  std::merge(std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()),
+             std::make_move_iterator(lyrics.begin()), std::make_move_iterator(lyrics.end()),
+             std::back_inserter(merged), before);
   std::string body;
   long now = 0;
-  for (const Event& e : events) {
+  for (const Event& e : merged) {
     put_vlq(body, static_cast<uint32_t>(e.tick - now));
     body += e.bytes;
     now = e.tick;
@@ -146,8 +159,10 @@ std::string lyric_event_text(const std::string& entry) {
 std::string score_to_midi(const Score& score, const FileTables& tables, int last_bar, int octave_shift) {
   last_bar = std::clamp(last_bar, 1, kMaxBar);
   const int split = quarter_split(score, last_bar);
-  std::vector<Event> conductor;
-  std::vector<Event> melody[kTracks];
+  // Each track opens with its name.
+  std::vector<Event> conductor{{0, 0, meta(0x03, "zef_jq")}};
+  std::vector<Event> melody[kTracks] = {{{0, 0, meta(0x03, "Track 1")}}, {{0, 0, meta(0x03, "Track 2")}}};
+  std::vector<Event> lyrics;
   std::vector<long> bar_start(kMaxBar + 2, 0);
 
   int last_tempo = -1, last_key = 1000;
@@ -201,7 +216,7 @@ std::string score_to_midi(const Score& score, const FileTables& tables, int last
     const auto [bar, position] = anchor_of(entry);
     if (bar < 1 || bar > last_bar) continue;
     const long at = std::min(bar_start[bar] + position * kTicksPerSlot / 2, bar_start[bar + 1]);
-    melody[0].push_back({at, 1, meta(0x05, lyric_event_text(entry))});
+    lyrics.push_back({at, 1, meta(0x05, lyric_event_text(entry))});
   }
 
   std::string out = "MThd";
@@ -209,12 +224,9 @@ std::string score_to_midi(const Score& score, const FileTables& tables, int last
   put_be(out, 1, 2);  // format 1
   put_be(out, 3, 2);  // tempo track + two melody tracks
   put_be(out, static_cast<uint32_t>(kTicksPerQuarter / split), 2);
-  conductor.insert(conductor.begin(), {0, 0, meta(0x03, "zef_jq")});
-  out += track_chunk(conductor, tick);
-  for (int t = 0; t < kTracks; ++t) {
-    melody[t].insert(melody[t].begin(), {0, 0, meta(0x03, t == 0 ? "Track 1" : "Track 2")});
-    out += track_chunk(melody[t], tick);
-  }
+  out += track_chunk(std::move(conductor), tick);
+  out += track_chunk(std::move(melody[0]), tick, std::move(lyrics));
+  out += track_chunk(std::move(melody[1]), tick);
   return out;
 }
 

@@ -237,8 +237,8 @@ void LyricsEditor::run() {
   composition_ = p_.keys->composition();
   draw_frame();
   for (;;) {
-    // A page moved past the end shows the last page.
-    top_ = std::clamp(top_, 0, std::max(0, buffer_.line_count() - 1));
+    // A page moved past the end shows the last page whole.
+    top_ = std::clamp(top_, 0, std::max(0, buffer_.line_count() - kTextRows));
     draw();
     const std::string k = p_.wait_text_key(composition_);
     if (k.empty()) continue;  // the composition changed: show it
@@ -269,7 +269,7 @@ bool is_builtin_editor(const std::string& editprog) {
 
 void edit_lyrics_file(pf::Platform& p, const std::string& file) {
   LyricsText text;
-  if (pf::file_exists(file)) {
+  if (pf::file_exists(file) || pf::dir_exists(file)) {
     const auto bytes = pf::read_file(file);
     if (!bytes) {
       // Never an empty text over a file that is there but cannot be read.

@@ -95,7 +95,19 @@ const std::vector<int32_t>& SoundRecording::rendered(const Tone& t) const {
 }
 
 void SoundRecording::render(int64_t from, int64_t count, int16_t* out) const {
-  std::vector<int32_t> mix(static_cast<size_t>(count), 0);
+  // Block by block, so that the mix stays in the processor's cache between
+  // the tones added into it and the clipping; one buffer for all of them.
+  constexpr int64_t kBlock = 8192;
+  mix_.resize(static_cast<size_t>(kBlock));
+  for (int64_t at = 0; at < count; at += kBlock) {
+    const int64_t n = std::min(kBlock, count - at);
+    render_block(from + at, n, mix_.data());
+    clip_samples(mix_.data(), n, out + at);
+  }
+}
+
+void SoundRecording::render_block(int64_t from, int64_t count, int32_t* mix) const {
+  std::fill_n(mix, count, 0);
   const int64_t to = from + count;
   // Tones are ordered by start; the longest one bounds how far back a tone
   // overlapping `from` can have started.
@@ -105,7 +117,7 @@ void SoundRecording::render(int64_t from, int64_t count, int16_t* out) const {
     const int64_t a = std::max(from, it->first_sample);
     const int64_t b = std::min(to, it->first_sample + it->samples);
     if (a >= b) continue;
-    int32_t* into = mix.data() + (a - from);
+    int32_t* into = mix + (a - from);
     if (it->samples > kKeptToneSamples) {
       mix_tone(it->frequency, it->samples, a - it->first_sample, b - it->first_sample, it->gain, into);
       continue;
@@ -113,9 +125,8 @@ void SoundRecording::render(int64_t from, int64_t count, int16_t* out) const {
     // A tone sounds the same whole or in pieces, so a slice of the kept
     // one is what mix_tone would give for [a, b).
     const int32_t* tone = rendered(*it).data() + (a - it->first_sample);
-    for (int64_t i = 0; i < b - a; ++i) into[i] += tone[i];
+    add_samples(into, tone, b - a);
   }
-  for (int64_t i = 0; i < count; ++i) out[i] = clip_sample(mix[static_cast<size_t>(i)]);
 }
 
 namespace {

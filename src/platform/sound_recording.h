@@ -58,6 +58,9 @@ class SoundRecording {
   const std::vector<int32_t>& rendered(const Tone& t) const;
   mutable std::map<ToneKey, std::vector<int32_t>> rendered_;
   mutable int64_t rendered_samples_ = 0;
+  // Sums the tones sounding in [from, from + count) into mix.
+  void render_block(int64_t from, int64_t count, int32_t* mix) const;
+  mutable std::vector<int32_t> mix_;  // the block being rendered
 
   PlayInterpreter interp_;
   SoundTime now_;

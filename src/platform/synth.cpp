@@ -4,6 +4,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pf {
 
 namespace {
@@ -84,11 +88,43 @@ void mix_tone(double frequency, int64_t total, int64_t from, int64_t to, float g
   }
 }
 
+// A long export spends most of its time in these two loops; the compiler
+// leaves them scalar at the program's optimisation level, so they take
+// eight samples a step where the processor has SSE2 (every x86-64 does).
+// Adding and saturating are exact, so the samples are the same either way.
+void add_samples(int32_t* into, const int32_t* from, int64_t n) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= n; i += 8) {
+    auto* to = reinterpret_cast<__m128i*>(into + i);
+    const auto* add = reinterpret_cast<const __m128i*>(from + i);
+    const __m128i a = _mm_add_epi32(_mm_loadu_si128(to), _mm_loadu_si128(add));
+    const __m128i b = _mm_add_epi32(_mm_loadu_si128(to + 1), _mm_loadu_si128(add + 1));
+    _mm_storeu_si128(to, a);
+    _mm_storeu_si128(to + 1, b);
+  }
+#endif
+  for (; i < n; ++i) into[i] += from[i];
+}
+
+void clip_samples(const int32_t* in, int64_t n, int16_t* out) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  // Packing with signed saturation is clip_sample, eight at a time.
+  for (; i + 8 <= n; i += 8) {
+    const auto* from = reinterpret_cast<const __m128i*>(in + i);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_packs_epi32(_mm_loadu_si128(from), _mm_loadu_si128(from + 1)));
+  }
+#endif
+  for (; i < n; ++i) out[i] = clip_sample(in[i]);
+}
+
 std::vector<int16_t> tone_samples(double frequency, int64_t samples, float gain) {
   std::vector<int32_t> mix(static_cast<size_t>(samples), 0);
   mix_tone(frequency, samples, 0, samples, gain, mix.data());
   std::vector<int16_t> out(mix.size());
-  std::transform(mix.begin(), mix.end(), out.begin(), clip_sample);
+  clip_samples(mix.data(), samples, out.data());
   return out;
 }
 

@@ -30,4 +30,9 @@ inline int16_t clip_sample(int32_t v) {
   return static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
 }
 
+// into[i] += from[i] for n samples: the mix of a rendered tone.
+void add_samples(int32_t* into, const int32_t* from, int64_t n);
+// out[i] = clip_sample(in[i]) for n samples.
+void clip_samples(const int32_t* in, int64_t n, int16_t* out);
+
 }  // namespace pf

@@ -122,6 +122,31 @@ TEST(LyricsEditor, SavedTextIsShownAsItWasWhenOpenedAgain) {
     EXPECT_NE(shown[0].keys.find(k), std::string::npos) << k << " in " << shown[0].keys;
 }
 
+TEST(LyricsEditor, AFailedSaveSaysSoAndKeepsTheText) {
+  // F1 into a folder that is not there: a beep and the message; the text
+  // stays changed, so ESC asks, and N leaves.
+  Rig r("editor_save_fails", "\"x\" F1 ESC \"N\"");
+  std::vector<std::string> messages;
+  testing::WatchedKeys watch(*r.platform, [&](const std::string&) { messages.push_back(r.text(25, 1, 40)); });
+  edit_lyrics_file(*r.platform, (r.dir / "missing" / "SONG.WRD").string());
+  EXPECT_EQ(r.beeps(), 1);
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_NE(messages[2].find("● 歌詞ﾌｧｲﾙを保存できません"), std::string::npos) << messages[2];
+  EXPECT_NE(messages[3].find("● 変更を保存しますか (Y/N)"), std::string::npos) << messages[3];
+  EXPECT_FALSE(fs::exists(r.dir / "missing"));
+}
+
+TEST(LyricsEditor, AFileThatCannotBeReadIsNeverReplacedByAnEmptyText) {
+  Rig r("editor_unreadable", "\"x\"");
+  fs::create_directories(r.dir / "SONG.WRD");  // there, but no file to read
+  std::string message;
+  testing::WatchedKeys watch(*r.platform, [&](const std::string&) { message = r.text(25, 1, 40); });
+  edit_lyrics_file(*r.platform, (r.dir / "SONG.WRD").string());
+  EXPECT_NE(message.find("● 歌詞ﾌｧｲﾙを読めません"), std::string::npos) << message;
+  EXPECT_EQ(r.beeps(), 1);
+  EXPECT_TRUE(fs::is_directory(r.dir / "SONG.WRD"));
+}
+
 TEST(LyricsEditor, CharactersWithoutAShiftJisFormShowAsTheGetaMark) {
   Rig r("editor_geta", "ESC");
   std::ofstream(r.dir / "SONG.WRD", std::ios::binary) << "a😀b\n";
@@ -252,6 +277,40 @@ TEST(InputMethod, TheCandidateWindowGoesBesideTheCursor) {
   std::string text;
   edit_field(*r.platform, 11, 5, 8, text);
   EXPECT_EQ(keys->text_spot(), std::make_pair(5, 14));
+}
+
+}  // namespace
+}  // namespace zef
+
+namespace zef {
+namespace {
+
+// The built program as a user runs it: the input method reaches the
+// lyrics editor through every keyboard the program puts in front of the
+// machine's, and has no say on the staff.
+TEST(InputMethodProgram, ComposesInTheLyricsEditorAndNeverOnTheStaff) {
+  if (!test_support::built_program()) GTEST_SKIP() << "ZEF_JQ (the built program) is not set";
+  const fs::path dir = fs::path(ZEF_BINARY_DIR) / "lyricedit_program";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "keys.txt") << "ime:\"か\" snap:staff ime:\"\" ESC \"M\" \"Y\" ime:\"にほん\" "
+                                     "snap:composing ime:\"\" \"日本\" F1 ESC\n";
+  std::ofstream(dir / "test.cfg", std::ios::binary)
+      << "SYSTPATH = " << ZEF_SOURCE_DIR << "/data/\r\nDATAPATH = " << dir.string()
+      << "/\r\nTEMPPATH = " << dir.string() << "/\r\nDATAFILE = *.MDC\r\nHELPFILE = ZEF_JQ.HLP\r\n"
+      << "ZEFTITLE = OFF\r\nEDITPROG = BUILTIN\r\n";
+  const std::string d = dir.string();
+  EXPECT_EQ(test_support::run_built_program("--headless --keys \"" + d + "/keys.txt\" --snap-dir \"" + d +
+                                            "\" --time \"2026-01-02 03:04:05\" \"" + d + "/test.cfg\" > \"" + d +
+                                            "/out.txt\" 2>&1"),
+            3);
+  for (const std::string& row : test_support::snapshot_rows(dir / "staff.txt"))
+    EXPECT_EQ(row.find("か"), std::string::npos) << row;
+  const auto rows = test_support::snapshot_rows(dir / "composing.txt");
+  const auto attrs = test_support::snapshot_rows(dir / "composing.attr");
+  EXPECT_EQ(rows[1].substr(0, 9), "にほん");
+  EXPECT_EQ(attrs[1].substr(0, 6), "hhhhhh");
+  EXPECT_EQ(read_bytes(dir / "ZEF_JQ.WRD"), pf::sj("日本") + "\r\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -55,6 +56,26 @@ inline std::set<std::string> names_in(const std::filesystem::path& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
   return names;
 }
+
+// Scratch folders made while this lives go to memory (/dev/shm, where it
+// exists): for the tests that save hundreds of times, where waiting for a
+// disk to confirm each flush would be all the time they take and none of
+// what they test.
+class ScratchInMemory {
+ public:
+  ScratchInMemory() {
+    if (const char* t = std::getenv("TMPDIR")) old_ = t, had_ = true;
+    if (std::filesystem::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 1);
+  }
+  ~ScratchInMemory() {
+    if (had_) ::setenv("TMPDIR", old_.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+  }
+
+ private:
+  std::string old_;
+  bool had_ = false;
+};
 
 // A tmpfs of `kib` KiB mounted on a fresh folder for the test's life; only
 // root may mount, so mounted() says whether the test can run.

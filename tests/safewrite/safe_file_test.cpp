@@ -95,7 +95,7 @@ TEST(SafeFile, AReadOnlyFolderOrFileIsRefusedAndKept) {
     return folder.failure == pf::WriteFailure::NoPermission && file.failure == pf::WriteFailure::NoPermission
                ? 0 : 1;
   });
-  ASSERT_NE(rc, 99) << "could not give up root";
+  if (rc == 99) GTEST_SKIP() << "could not give up root; permissions are not tried";
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(d.read("ro/A.MDC"), kOld);
   EXPECT_EQ(d.read("rw/B.MDC"), kOld);

@@ -58,6 +58,7 @@ std::string save_through_dialog(Rig& rig) {
 }
 
 TEST(SaveFailure, AtEveryByteTheScoreIsWholeAndTheBackupGood) {
+  zef_test::ScratchInMemory in_memory;
   const std::string older = score_file_with("O3C "), old = score_file_with("O4D ");
   Rig probe("");
   mark_score(probe, "O5E ");

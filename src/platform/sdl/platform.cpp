@@ -356,13 +356,9 @@ void SdlPlatform::idle() {
   check_close();
 }
 
-}  // namespace pf::sdl
-
-namespace pf {
-
-std::unique_ptr<Platform> make_sdl(const Options& opt) {
+std::unique_ptr<Platform> open_window(const Options& opt) {
   watch_close_signals();
-  return std::make_unique<sdl::SdlPlatform>(opt);
+  return std::make_unique<SdlPlatform>(opt);
 }
 
-}  // namespace pf
+}  // namespace pf::sdl

@@ -45,6 +45,10 @@ Composition composition_of(const char* utf8, int cursor_chars);
 // Alt+Enter and F11 switch between the window and the full screen.
 bool is_fullscreen_toggle(SDL_Keycode sym, Uint16 mod);
 
+// The window machine; make_sdl's work, whether the backend is linked in
+// or loaded as a module.
+std::unique_ptr<Platform> open_window(const Options& opt);
+
 // False when no window manager looks after the window, so that a full-screen
 // request would go unanswered (window_manager.cpp).
 bool window_is_managed(SDL_Window* window);
