@@ -481,8 +481,9 @@ std::string import_midi(std::string_view bytes, const MidiImportOptions& options
       ++lost.lyrics_dropped;
       continue;
     }
-    // Two lines on one anchor would not both be shown: test play shows the
-    // entries of a moment one at a time and then waits for a later one.
+    // Two lines on one anchor would stop the lyric display: test play shows
+    // one entry at a moment, and an entry whose moment has passed holds
+    // back every later one.
     if (!stamps.empty() && half <= stamps.back().half) {
       Stamp& before = stamps.back();
       if (before.text == "$00") before.text = text;
