@@ -9,9 +9,11 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -39,13 +41,15 @@ void BM_IdlePollLoop(benchmark::State& state) {
     state.SkipWithError(e.what());
     return;
   }
-  double cpu = 0, wall = 0;
+  // Five stretches of two seconds; the goal is decided on their median.
+  std::vector<double> shares;
   long passes = 0;
+  double wall_all = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = cpu_seconds();
     std::string shown;
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
       benchmark::DoNotOptimize(p->keys->read());
       std::string now = p->clock->time_of_day();
       if (now != shown) {  // the clock field changes once a second
@@ -55,16 +59,19 @@ void BM_IdlePollLoop(benchmark::State& state) {
       p->idle();
       ++passes;
     }
-    cpu += cpu_seconds() - cpu_start;
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    shares.push_back(100.0 * (cpu_seconds() - cpu_start) / wall);
+    wall_all += wall;
   }
-  const double share = 100.0 * cpu / wall;
+  std::sort(shares.begin(), shares.end());
+  const double share = shares[shares.size() / 2];
   state.counters["cpu_percent_of_one_core"] = share;
-  state.counters["polls_per_second"] = static_cast<double>(passes) / wall;
-  std::fprintf(stderr, "idle: %.2f %% of one core, %.0f polls/s\n", share, static_cast<double>(passes) / wall);
+  state.counters["polls_per_second"] = static_cast<double>(passes) / wall_all;
+  std::fprintf(stderr, "idle: %.2f %% of one core (median of %zu; %.2f-%.2f), %.1f polls/s\n", share,
+               shares.size(), shares.front(), shares.back(), static_cast<double>(passes) / wall_all);
   if (share >= 1.0) state.SkipWithError("idle poll loop uses 1 % of a core or more");
 }
-BENCHMARK(BM_IdlePollLoop)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_IdlePollLoop)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

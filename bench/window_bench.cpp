@@ -182,8 +182,9 @@ class VirtualDisplay {
   std::string name_;
 };
 
-// The window named `name` under `top` (at any depth: a window manager puts
-// its frame around it), or 0.
+// The window whose name holds `name` under `top` (at any depth: a window
+// manager puts its frame around it), or 0. The editor's title also names
+// the score and whether it changed.
 Window find_window(Display* d, Window top, const char* name) {
   Window root, parent, *children = nullptr;
   unsigned n = 0;
@@ -192,7 +193,7 @@ Window find_window(Display* d, Window top, const char* name) {
   for (unsigned i = 0; i < n && !found; ++i) {
     char* title = nullptr;
     if (XFetchName(d, children[i], &title) && title) {
-      if (std::strcmp(title, name) == 0) found = children[i];
+      if (std::strstr(title, name)) found = children[i];
       XFree(title);
     }
     if (!found) found = find_window(d, children[i], name);
