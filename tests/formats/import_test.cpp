@@ -97,6 +97,17 @@ TEST(MidiImport, AnyDivisionGivesTheSameSlots) {
   }
 }
 
+TEST(MidiImport, FramesTimedFilesAreReadAtTempoOneTwenty) {
+  // 25 frames of 40 ticks a second: half a second, a quarter note at 120,
+  // is 500 ticks; the tempo events of such a file do not time it.
+  mb::Track t;
+  t.tempo(0, 60).note(500, 1000, 69);
+  const zef::ImportedScore s = imported(mb::file(1, 0xE728, {t.body()}));
+  EXPECT_EQ(track_runs(s, 1, 1), "R *8 O4A *8 R *16");
+  EXPECT_EQ(zef::bar_string(s.score, 1, 1).substr(0, 4), "T120");
+  EXPECT_TRUE(s.lost.smpte);
+}
+
 TEST(MidiImport, PitchesOutsideOctavesZeroToEightAreLeftOutAndCounted) {
   mb::Track t;
   t.note(0, Q, 11).note(Q, 2 * Q, 12).note(2 * Q, 3 * Q, 119).note(3 * Q, 4 * Q, 120);
