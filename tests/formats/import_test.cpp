@@ -296,7 +296,7 @@ TEST(MidiImportCommand, WritesTheScoreFileAndSaysWhatWasLost) {
   write_bytes(dir.path() / "in.mid", mb::file(1, Q, {t.body()}));
   const ProgramRun r = run_program(dir, {"--import-midi", (dir.path() / "in.mid").string(), (dir.path() / "OUT.MDC").string()});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("in.mid: 1 bar; lost: 1 chord notes under a higher one, 1 drum notes, time 6/8 fitted into 4/4 bars"),
+  EXPECT_NE(r.err.find("in.mid: 1 bar; lost: 1 chord note under a higher one, 1 drum note, time 6/8 fitted into 4/4 bars"),
             std::string::npos)
       << r.err;
   const zef::FileImage back = zef::read_score_bytes(read_bytes(dir.path() / "OUT.MDC"), 0);
