@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "core/history.h"
@@ -138,7 +139,14 @@ class RecoveryKeeper::Writer {
   };
 
   Writer() {
-    if constexpr (pf::kThreads) thread_ = std::thread([this] { run(); });
+    // The browser build has no threads: its jobs are done by
+    // carry_out_waiting. A machine that cannot start one does the same.
+    if constexpr (pf::kThreads) {
+      try {
+        thread_ = std::thread([this] { run(); });
+      } catch (const std::system_error&) {
+      }
+    }
   }
   ~Writer() {
     if (!thread_.joinable()) return;
@@ -305,8 +313,9 @@ RecoveryOffer offer_recovery(Workspace& ws) {
   clear_message_area(s);
 
   if (restore) {
-    auto bytes = pf::read_file(recovery_file(ws.cfg));
-    if (bytes && take_over(ws, *bytes)) {
+    // No score file is larger than this; a larger one is no recovery file.
+    auto bytes = pf::read_file(recovery_file(ws.cfg), kMaxScoreFileBytes + 1);
+    if (bytes && bytes->size() <= kMaxScoreFileBytes && take_over(ws, *bytes)) {
       if (auto names = pf::read_file(recovery_name_file(ws.cfg))) take_names(ws, *names);
       ws.ed.modified = 1;
       const int bar = ws.ed.current_bar;

@@ -108,8 +108,9 @@ void set_persist(bool (*persist)());
 // Hands a change to that storage: true when there is none, or it took it.
 bool persist_change();
 
-// For tests only: a fault injected into every SafeFile write from now on.
-// Bytes are counted over all SafeFile writes since the fault was set; the
+// For tests only: a fault injected into every SafeFile write that this
+// thread makes from now on. Bytes are counted over all of them since the
+// fault was set; the
 // write that would pass `at_byte` writes up to it (a short write, as a full
 // disk gives) and then fails with `error`, or, with `crash`, ends the
 // process there at once (as kill -9 would). `fail_sync` makes the flush to
