@@ -300,9 +300,11 @@ RecoveryOffer offer_recovery(Workspace& ws) {
   clear_message_area(s);
 
   if (restore) {
-    auto bytes = pf::read_file(recovery_file(ws.cfg));
+    // The reader refuses anything past its bound; more is not read.
+    auto bytes = pf::read_file(recovery_file(ws.cfg), kMaxScoreFileBytes + 1);
     if (bytes && take_over(ws, *bytes)) {
-      if (auto names = pf::read_file(recovery_name_file(ws.cfg))) take_names(ws, *names);
+      // Two short lines: a name and an octave shift.
+      if (auto names = pf::read_file(recovery_name_file(ws.cfg), 4096)) take_names(ws, *names);
       ws.ed.modified = 1;
       const int bar = ws.ed.current_bar;
       ws.ed.current_bar = 0;  // the return bar stays as it is
