@@ -300,9 +300,9 @@ RecoveryOffer offer_recovery(Workspace& ws) {
   clear_message_area(s);
 
   if (restore) {
-    // The reader refuses anything past its bound; more is not read.
+    // No score file is larger than this; a larger one is no recovery file.
     auto bytes = pf::read_file(recovery_file(ws.cfg), kMaxScoreFileBytes + 1);
-    if (bytes && take_over(ws, *bytes)) {
+    if (bytes && bytes->size() <= kMaxScoreFileBytes && take_over(ws, *bytes)) {
       // Two short lines: a name and an octave shift.
       if (auto names = pf::read_file(recovery_name_file(ws.cfg), 4096)) take_names(ws, *names);
       ws.ed.modified = 1;
