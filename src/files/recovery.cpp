@@ -300,8 +300,9 @@ RecoveryOffer offer_recovery(Workspace& ws) {
   clear_message_area(s);
 
   if (restore) {
-    auto bytes = pf::read_file(recovery_file(ws.cfg));
-    if (bytes && take_over(ws, *bytes)) {
+    // No score file is larger than this; a larger one is no recovery file.
+    auto bytes = pf::read_file(recovery_file(ws.cfg), kMaxScoreFileBytes + 1);
+    if (bytes && bytes->size() <= kMaxScoreFileBytes && take_over(ws, *bytes)) {
       if (auto names = pf::read_file(recovery_name_file(ws.cfg))) take_names(ws, *names);
       ws.ed.modified = 1;
       const int bar = ws.ed.current_bar;
