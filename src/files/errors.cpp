@@ -38,7 +38,8 @@ std::string rescue_quietly(Workspace& ws) {
 }  // namespace
 
 void error_handler(Workspace& ws, const RunTimeError& e) {
-  std::string rescued = ws.ed.modified == 1 ? rescue_quietly(ws) : "";
+  const bool unsaved = ws.ed.modified == 1;
+  std::string rescued = unsaved ? rescue_quietly(ws) : "";
 
   pf::Screen& s = ws.screen();
   s.clear_text();
@@ -54,6 +55,9 @@ void error_handler(Workspace& ws, const RunTimeError& e) {
 
   std::string lines[2] = {error_line(e), ""};
   if (!rescued.empty()) lines[1] = pf::sj("● 編集中の楽譜を ") + rescued + pf::sj(" に保存しました");
+  // Neither folder could take the rescue file (a full disk): the user must
+  // not believe the work is somewhere.
+  if (unsaved && rescued.empty()) lines[1] = pf::sj("● 編集中の楽譜を保存できませんでした");
   for (const std::string& line : lines) {
     if (line.empty()) continue;
     s.print(line, true);

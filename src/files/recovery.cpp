@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "core/history.h"
@@ -136,8 +137,16 @@ class RecoveryKeeper::Writer {
     bool write_name = false;
   };
 
-  Writer() : thread_([this] { run(); }) {}
+  Writer() {
+    // A machine without threads (a browser build without them) writes at
+    // once instead.
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+    }
+  }
   ~Writer() {
+    if (!thread_.joinable()) return;
     {
       std::lock_guard<std::mutex> lock(m_);
       stop_ = true;
@@ -146,6 +155,10 @@ class RecoveryKeeper::Writer {
     thread_.join();
   }
   void post(Job job) {
+    if (!thread_.joinable()) {
+      carry_out(job);
+      return;
+    }
     {
       std::lock_guard<std::mutex> lock(m_);
       // A name file left unwritten by the job replaced must still be written.
@@ -287,8 +300,9 @@ RecoveryOffer offer_recovery(Workspace& ws) {
   clear_message_area(s);
 
   if (restore) {
-    auto bytes = pf::read_file(recovery_file(ws.cfg));
-    if (bytes && take_over(ws, *bytes)) {
+    // No score file is larger than this; a larger one is no recovery file.
+    auto bytes = pf::read_file(recovery_file(ws.cfg), kMaxScoreFileBytes + 1);
+    if (bytes && bytes->size() <= kMaxScoreFileBytes && take_over(ws, *bytes)) {
       if (auto names = pf::read_file(recovery_name_file(ws.cfg))) take_names(ws, *names);
       ws.ed.modified = 1;
       const int bar = ws.ed.current_bar;

@@ -509,24 +509,31 @@ std::string import_midi(std::string_view bytes, const MidiImportOptions& options
 }
 
 std::string loss_summary(int last_bar, const ImportLosses& lost) {
-  std::string s = std::to_string(last_bar) + (last_bar == 1 ? " bar" : " bars");
+  auto counted = [](int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  std::string s = counted(last_bar, "bar", "bars");
   if (lost.none()) return s + "; nothing lost";
   std::vector<std::string> items;
-  auto count = [&](int n, const std::string& what) {
-    if (n > 0) items.push_back(std::to_string(n) + " " + what);
-  };
   if (lost.bars_beyond > 0)
-    items.push_back(std::to_string(lost.bars_beyond) + " bars after bar 300 (" +
-                    std::to_string(lost.notes_beyond) + " notes)");
-  count(lost.chord_notes, "chord notes under a higher one");
-  count(lost.out_of_range, "notes outside octaves 0-8");
-  count(lost.drum_notes, "drum notes");
-  count(lost.other_notes, "notes of other tracks");
+    items.push_back(counted(lost.bars_beyond, "bar", "bars") + " after bar 300 (" +
+                    counted(lost.notes_beyond, "note", "notes") + ")");
+  const struct {
+    int n;
+    const char *one, *many;
+  } counts[] = {
+      {lost.chord_notes, "chord note under a higher one", "chord notes under a higher one"},
+      {lost.out_of_range, "note outside octaves 0-8", "notes outside octaves 0-8"},
+      {lost.drum_notes, "drum note", "drum notes"},
+      {lost.other_notes, "note of other tracks", "notes of other tracks"},
+      {lost.tempos_clamped, "tempo clamped to 35-240", "tempos clamped to 35-240"},
+      {lost.keys_clamped, "key signature clamped to 5 sharps / 6 flats", "key signatures clamped to 5 sharps / 6 flats"},
+      {lost.lyrics_joined, "lyric line joined to the line on the same spot", "lyric lines joined to the line on the same spot"},
+      {lost.lyrics_dropped, "lyric line dropped", "lyric lines dropped"},
+  };
+  for (const auto& c : counts)
+    if (c.n > 0) items.push_back(counted(c.n, c.one, c.many));
   for (const std::string& sig : lost.signatures) items.push_back("time " + sig + " fitted into 4/4 bars");
-  count(lost.tempos_clamped, "tempos clamped to 35-240");
-  count(lost.keys_clamped, "key signatures clamped to 5 sharps / 6 flats");
-  count(lost.lyrics_joined, "lyric lines joined to the line on the same spot");
-  count(lost.lyrics_dropped, "lyric lines dropped");
   if (lost.smpte) items.push_back("frame timing read at tempo 120");
   s += "; lost: ";
   for (size_t i = 0; i < items.size(); ++i) s += (i ? ", " : "") + items[i];

@@ -135,15 +135,30 @@ std::string slashes(std::string_view dos) {
 
 }  // namespace
 
+// A pattern decoded once, to be matched against many names.
+class NamePattern {
+ public:
+  explicit NamePattern(std::string_view pattern) : valid_(decode_utf8(pattern, &p_)) {}
+  bool matches(std::string_view name) const {
+    if (!valid_) return false;
+    name_.clear();
+    if (!decode_utf8(name, &name_)) return false;
+    if (glob_match(p_, name_)) return true;
+    // As on DOS, "NAME.*" also finds NAME without an extension ("*.*" finds all).
+    const std::u32string_view pv = p_;
+    if (pv.ends_with(U".*") && name_.find(U'.') == std::u32string::npos)
+      return glob_match(pv.substr(0, pv.size() - 2), name_);
+    return false;
+  }
+
+ private:
+  std::u32string p_;
+  mutable std::u32string name_;  // room kept from one name to the next
+  bool valid_;
+};
+
 bool pattern_matches(std::string_view pattern, std::string_view name) {
-  std::u32string p, s;
-  if (!decode_utf8(pattern, &p) || !decode_utf8(name, &s)) return false;
-  if (glob_match(p, s)) return true;
-  // As on DOS, "NAME.*" also finds NAME without an extension ("*.*" finds all).
-  const std::u32string_view pv = p;
-  if (pv.ends_with(U".*") && s.find(U'.') == std::u32string::npos)
-    return glob_match(pv.substr(0, pv.size() - 2), s);
-  return false;
+  return NamePattern(pattern).matches(name);
 }
 
 std::string host_path(std::string_view dos_name) {
@@ -226,11 +241,19 @@ std::vector<std::string> list_files(std::string_view dos_pattern) {
   }
   std::string host_dir = dir.empty() ? std::string() : host_path(dir);
   if (!host_dir.empty() && host_dir.back() != '/') host_dir += '/';
-  const std::string host_pat = to_host_bytes(name);
+  const NamePattern pattern(to_host_bytes(name));
   std::vector<std::string> out;
-  for (const std::string& n : directory_names(host_dir.empty() ? "." : host_dir)) {
-    if (!is_regular(host_dir + n) || !pattern_matches(host_pat, n)) continue;
-    if (auto program_name = to_program_bytes(n)) out.push_back(*program_name);
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(host_dir.empty() ? "." : host_dir.c_str()),
+                                        ::closedir);
+  if (!d) return out;
+  // The name is matched first; only a name that matches and whose kind the
+  // folder does not tell (a link, some file systems) costs a stat.
+  while (dirent* e = ::readdir(d.get())) {
+    const std::string_view n = e->d_name;
+    if (n == "." || n == ".." || !pattern.matches(n)) continue;
+    if (e->d_type == DT_DIR || (e->d_type != DT_REG && !is_regular(host_dir + std::string(n))))
+      continue;
+    if (auto program_name = to_program_bytes(std::string(n))) out.push_back(std::move(*program_name));
   }
   std::sort(out.begin(), out.end());
   return out;

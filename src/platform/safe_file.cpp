@@ -17,9 +17,11 @@ namespace {
 
 // ---- the test rig ----
 
-WriteFault g_fault;
-bool g_fault_set = false;
-uint64_t g_written = 0;  // bytes written by every SafeFile since the fault was set
+// Per thread, so that a test's fault never lands in a write that another
+// thread (the recovery file's) happens to make meanwhile.
+thread_local WriteFault g_fault;
+thread_local bool g_fault_set = false;
+thread_local uint64_t g_written = 0;  // bytes written by SafeFiles since the fault was set
 
 // How many of `wanted` bytes may be written before the injected fault.
 size_t room_before_fault(size_t wanted) {

@@ -99,8 +99,9 @@ WriteResult write_host_file(const std::string& host_path, std::string_view bytes
 // IoError.
 WriteResult copy_host_file(const std::string& from_host, const std::string& to_host);
 
-// For tests only: a fault injected into every SafeFile write from now on.
-// Bytes are counted over all SafeFile writes since the fault was set; the
+// For tests only: a fault injected into every SafeFile write that this
+// thread makes from now on. Bytes are counted over all of them since the
+// fault was set; the
 // write that would pass `at_byte` writes up to it (a short write, as a full
 // disk gives) and then fails with `error`, or, with `crash`, ends the
 // process there at once (as kill -9 would). `fail_sync` makes the flush to

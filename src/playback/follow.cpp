@@ -31,9 +31,9 @@ void show_page(Workspace& ws, int bar) {
   bar_page_redraw(ws);
 }
 
-// One pass over the bars. False when it was stopped; `at` is then where.
-// `heard` tells whether any slot took time, so that a loop of bars that
-// sound nothing does not spin for ever.
+// How one pass over the bars went: stopped by a key, and whether any slot
+// took time, so that a loop of bars that sound nothing does not spin for
+// ever.
 struct Pass {
   bool stopped = false;
   bool heard = false;

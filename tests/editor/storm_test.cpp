@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "core/history.h"
 #include "core/noteentry.h"
 #include "display/GAMEN.h"
 #include "rig.h"
@@ -19,11 +20,12 @@ namespace zef::test {
 namespace {
 
 // Every key of the editing loop but ESC and HELP (they open windows that
-// wait for keys of their own), a few keys the editor ignores, and extra
-// weight on the keys that move on through the score.
+// wait for keys of their own), undo and redo among them, a few keys the
+// editor ignores, and extra weight on the keys that move on through the
+// score.
 std::vector<std::string> storm_keys() {
   std::vector<std::string> keys;
-  for (char c : std::string("\r1234567890 *^/vVSs+-=OoWwJjKkLl,.\b\txZ#"))
+  for (char c : std::string("\r1234567890 *^/vVSs+-=OoWwJjKkLl,.\b\txZ#\x1a\x1a\x19"))
     keys.emplace_back(1, c);
   for (int code : {pf::key::kDel, pf::key::kRollDown, pf::key::kRollUp, pf::key::kHome,
                    pf::key::kCtrlHome, pf::key::kUp, pf::key::kDown, pf::key::kLeft,
@@ -161,6 +163,9 @@ TEST(KeyStorm, ScoreStateAndPictureStayWhole) {
   r.score.key_signature[2] = 1;
   r.score.key_signature[3] = -6;
   r.score.key_signature[5] = 5;
+  History history;
+  history.start(r.score, r.tables, r.ed, true);
+  r.ws->history = &history;
   const std::vector<std::string> keys = storm_keys();
   std::mt19937 rng(seed);
   std::uniform_int_distribution<size_t> pick(0, keys.size() - 1);

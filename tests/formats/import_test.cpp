@@ -97,6 +97,17 @@ TEST(MidiImport, AnyDivisionGivesTheSameSlots) {
   }
 }
 
+TEST(MidiImport, FramesTimedFilesAreReadAtTempoOneTwenty) {
+  // 25 frames of 40 ticks a second: half a second, a quarter note at 120,
+  // is 500 ticks; the tempo events of such a file do not time it.
+  mb::Track t;
+  t.tempo(0, 60).note(500, 1000, 69);
+  const zef::ImportedScore s = imported(mb::file(1, 0xE728, {t.body()}));
+  EXPECT_EQ(track_runs(s, 1, 1), "R *8 O4A *8 R *16");
+  EXPECT_EQ(zef::bar_string(s.score, 1, 1).substr(0, 4), "T120");
+  EXPECT_TRUE(s.lost.smpte);
+}
+
 TEST(MidiImport, PitchesOutsideOctavesZeroToEightAreLeftOutAndCounted) {
   mb::Track t;
   t.note(0, Q, 11).note(Q, 2 * Q, 12).note(2 * Q, 3 * Q, 119).note(3 * Q, 4 * Q, 120);
@@ -285,7 +296,7 @@ TEST(MidiImportCommand, WritesTheScoreFileAndSaysWhatWasLost) {
   write_bytes(dir.path() / "in.mid", mb::file(1, Q, {t.body()}));
   const ProgramRun r = run_program(dir, {"--import-midi", (dir.path() / "in.mid").string(), (dir.path() / "OUT.MDC").string()});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("in.mid: 1 bar; lost: 1 chord notes under a higher one, 1 drum notes, time 6/8 fitted into 4/4 bars"),
+  EXPECT_NE(r.err.find("in.mid: 1 bar; lost: 1 chord note under a higher one, 1 drum note, time 6/8 fitted into 4/4 bars"),
             std::string::npos)
       << r.err;
   const zef::FileImage back = zef::read_score_bytes(read_bytes(dir.path() / "OUT.MDC"), 0);

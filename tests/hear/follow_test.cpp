@@ -8,6 +8,7 @@
 #include "playback/playhead.h"
 #include "playback/playstring.h"
 #include "rig.h"
+#include "startup/harness.h"
 
 namespace zef::hear {
 namespace {
@@ -154,6 +155,27 @@ TEST(PlayFromHere, ShowsTheLyricsAsTestPlayDoesWhenTheyAreOn) {
   }
 }
 
+TEST(PlayFromHere, ASnapshotDuringTheRunShowsThePageAndThePlayhead) {
+  // "x" (no key of the run's) comes 2.3 s in: the snapshot after it shows
+  // bar 2 at slot 5, the step sounding then.
+  Editor e("\"p\" wait:2300 \"x\" snap:running wait:10 ESC");
+  e.set_bars(bars_of({"O4D ", "O4A ", "O4D "}));
+  e.run(1);
+  const std::string text = e.dir.read("running.txt");
+  EXPECT_NE(text.find("Lo: 5 Ba:  2/  3"), std::string::npos) << text;
+  EXPECT_NE(text.find("● 演奏中"), std::string::npos) << text;
+  startup_test::IndexedPicture gfx;
+  ASSERT_TRUE(startup_test::read_indexed_png(e.dir.path() / "running.gfx.png", gfx));
+  for (int slot = 1; slot <= 32; ++slot) {
+    const bool head = slot == 5;
+    EXPECT_EQ(gfx.at(slot_x(slot), Playhead::kTop + 2) == palette::kCursorPlain, head) << slot;
+    EXPECT_EQ(gfx.at(slot_x(slot), Playhead::kBottom - 2) == palette::kCursorPlain, head) << slot;
+  }
+  // Bar 2's A is drawn, bar 1's D is not.
+  EXPECT_EQ(gfx.at(slot_x(9), position_y(5)), 3);
+  EXPECT_NE(gfx.at(slot_x(9), position_y(1)), 3);
+}
+
 class StopKey : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(StopKey, LeavesTheEditorAtTheStoppedBarAndSlotAndF6GoesBack) {
@@ -164,7 +186,7 @@ TEST_P(StopKey, LeavesTheEditorAtTheStoppedBarAndSlotAndF6GoesBack) {
   e.set_bars(bars_of({"O4C ", "O4D ", "O4E "}));
   e.run(1);
   EXPECT_EQ(e.status, 3);
-  const std::string stopped = pf::to_utf8(e.dir.read("stopped.txt"));
+  const std::string stopped = e.dir.read("stopped.txt");
   EXPECT_NE(stopped.find("Lo: 2 Ba:  2/  3"), std::string::npos) << stopped;
   EXPECT_NE(stopped.find("f6:1 "), std::string::npos) << stopped;
   EXPECT_EQ(stopped.find("演奏中"), std::string::npos);  // the running message is gone

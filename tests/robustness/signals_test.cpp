@@ -140,7 +140,9 @@ TEST(Signals, EndALongExportAndKeepTheOldOutput) {
       ++interrupted;
     }
     EXPECT_EQ(dir.read("out.wav"), "OLD");
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"long.MDC", "out.wav", "stderr.txt", "stdout.txt"}));
+    std::vector<std::string> left = dir.names();  // the child's own output files aside
+    std::erase_if(left, [](const std::string& n) { return n == "stderr.txt" || n == "stdout.txt"; });
+    EXPECT_EQ(left, (std::vector<std::string>{"long.MDC", "out.wav"}));
   }
   EXPECT_GT(interrupted, 0);
 }

@@ -41,5 +41,17 @@ TEST(OtherFiles, ARescueThatFailsKeepsTheEarlierRescueFile) {
   }
 }
 
+TEST(OtherFiles, AnErrorEndSaysWhenTheUnsavedScoreCouldNotBeRescued) {
+  Rig rig("");
+  rig.ed.modified = 1;
+  pf::set_write_fault({.at_byte = 0});
+  EXPECT_EQ(rig.exit_status([&] { zef::error_handler(*rig.ws, {5, 2}); }), 1);
+  pf::clear_write_fault();
+  std::string line = rig.row(2);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  EXPECT_EQ(pf::to_utf8(line), "● 編集中の楽譜を保存できませんでした");
+  EXPECT_FALSE(fs::exists(rig.songs() / "ZEFRESCU.MDC"));
+}
+
 }  // namespace
 }  // namespace dialogs_test

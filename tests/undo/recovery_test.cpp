@@ -138,6 +138,18 @@ TEST(Recovery, NKeepsTheFileAsideAndSaysWhere) {
   EXPECT_NE(loaded[0].find("Ba:  2/  2"), std::string::npos) << loaded[0];
 }
 
+TEST(Recovery, AFileThatIsNoScoreIsKeptAsideEvenWithY) {
+  NEEDS_PROGRAM();
+  Place p;
+  write_bytes(p.recovery(), "not a score at all\r\n");
+  ASSERT_EQ(p.run("refused", "\"y\" snap:kept"), 3);
+  EXPECT_EQ(read_bytes(p.dir / "songs" / "ZEFRC001.MDC"), "not a score at all\r\n");
+  EXPECT_FALSE(fs::exists(p.recovery()));
+  const auto kept = p.rows("refused", "kept");
+  EXPECT_NE(kept[21].find("ZEFRC001.MDC"), std::string::npos) << kept[21];
+  EXPECT_NE(kept[0].find("Ba:  1/  1"), std::string::npos) << "the editor starts afresh: " << kept[0];
+}
+
 TEST(Recovery, SaveLoadAndQuitRemoveItAndOtherEndsLeaveIt) {
   NEEDS_PROGRAM();
   struct Case {
