@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/fieldtext.h"
+#include "formats/scorefile.h"
 #include "formats/smf.h"
 #include "playback/lyricsteps.h"
 #include "platform/sjis.h"
@@ -297,7 +298,7 @@ std::string ends_lower(std::string_view name) {
 bool ImportLosses::none() const {
   return bars_beyond == 0 && notes_beyond == 0 && chord_notes == 0 && out_of_range == 0 && drum_notes == 0 &&
          other_notes == 0 && signatures.empty() && tempos_clamped == 0 && keys_clamped == 0 &&
-         lyrics_joined == 0 && lyrics_dropped == 0 && !smpte;
+         lyrics_joined == 0 && lyrics_dropped == 0 && lyrics_cut == 0 && !smpte;
 }
 
 bool is_midi_file_name(std::string_view name, bool* karaoke) {
@@ -480,8 +481,9 @@ std::string import_midi(std::string_view bytes, const MidiImportOptions& options
       ++lost.lyrics_dropped;
       continue;
     }
-    // Two lines on one anchor cannot both be written: the score file gives
-    // each note byte one lyric line at most.
+    // Two lines on one anchor would stop the lyric display: test play shows
+    // one entry at a moment, and an entry whose moment has passed holds
+    // back every later one.
     if (!stamps.empty() && half <= stamps.back().half) {
       Stamp& before = stamps.back();
       if (before.text == "$00") before.text = text;
@@ -490,6 +492,11 @@ std::string import_midi(std::string_view bytes, const MidiImportOptions& options
       continue;
     }
     stamps.push_back({half, text});
+  }
+  for (Stamp& stamp : stamps) {
+    if (static_cast<int>(stamp.text.size()) <= kLyricTextBytes) continue;
+    stamp.text = first_bytes(stamp.text, kLyricTextBytes);
+    ++lost.lyrics_cut;
   }
   if (static_cast<int>(stamps.size()) > kKeptLyricLines) {
     lost.lyrics_dropped += static_cast<int>(stamps.size()) - kKeptLyricLines;
@@ -530,6 +537,7 @@ std::string loss_summary(int last_bar, const ImportLosses& lost) {
       {lost.keys_clamped, "key signature clamped to 5 sharps / 6 flats", "key signatures clamped to 5 sharps / 6 flats"},
       {lost.lyrics_joined, "lyric line joined to the line on the same spot", "lyric lines joined to the line on the same spot"},
       {lost.lyrics_dropped, "lyric line dropped", "lyric lines dropped"},
+      {lost.lyrics_cut, "lyric line cut to its first 4096 bytes", "lyric lines cut to their first 4096 bytes"},
   };
   for (const auto& c : counts)
     if (c.n > 0) items.push_back(counted(c.n, c.one, c.many));
@@ -555,7 +563,7 @@ std::string loss_summary_sjis(const ImportLosses& lost) {
   item(static_cast<int>(lost.signatures.size()), "拍子");
   item(lost.tempos_clamped, "ﾃﾝﾎﾟ");
   item(lost.keys_clamped, "調号");
-  item(lost.lyrics_joined + lost.lyrics_dropped, "歌詞");
+  item(lost.lyrics_joined + lost.lyrics_dropped + lost.lyrics_cut, "歌詞");
   if (lost.smpte) s += " SMPTE";
   return first_bytes(s, kRowWidth);
 }

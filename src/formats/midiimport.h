@@ -36,6 +36,7 @@ struct ImportLosses {
   int keys_clamped = 0;    // key signatures beyond 5 sharps or 6 flats
   int lyrics_joined = 0;   // lyric lines that fell on the anchor of the one before
   int lyrics_dropped = 0;  // lyric lines beyond what a score file keeps, or after bar 300
+  int lyrics_cut = 0;      // lyric lines longer than a score file keeps
   bool smpte = false;      // timed in frames: read at tempo 120
 
   bool none() const;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "formats/scorefile.h"
 #include "platform/sjis.h"
 #include "rig.h"
 
@@ -248,11 +249,14 @@ TEST(MidiImport, KaraokeTextEventsSkipHeadersAndBreakLinesAtSlashes) {
   }
 }
 
-TEST(MidiImport, NoMoreLyricLinesThanAScoreFileGivesBack) {
+TEST(MidiImport, NoMoreLyricsThanAScoreFileGivesBack) {
   mb::Track t;
   t.note(0, Q, 60);
-  for (int i = 0; i < 210; ++i) t.lyric(static_cast<long>(i) * kSlot, "x" + std::to_string(i));
+  t.lyric(0, std::string(zef::kLyricTextBytes + 10, 'a'));
+  for (int i = 1; i < 210; ++i) t.lyric(static_cast<long>(i) * kSlot, "x" + std::to_string(i));
   const zef::ImportedScore s = imported(mb::file(1, Q, {t.body()}));
+  EXPECT_EQ(s.tables.lyrics[1], "\"" + std::string(zef::kLyricTextBytes, 'a') + "1  0 ");
+  EXPECT_EQ(s.lost.lyrics_cut, 1);
   EXPECT_NE(s.tables.lyrics[zef::kKeptLyricLines], "");
   EXPECT_EQ(s.tables.lyrics[zef::kKeptLyricLines + 1], "");
   EXPECT_EQ(s.lost.lyrics_dropped, 210 - zef::kKeptLyricLines);
