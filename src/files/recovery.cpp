@@ -303,7 +303,8 @@ RecoveryOffer offer_recovery(Workspace& ws) {
     // No score file is larger than this; a larger one is no recovery file.
     auto bytes = pf::read_file(recovery_file(ws.cfg), kMaxScoreFileBytes + 1);
     if (bytes && bytes->size() <= kMaxScoreFileBytes && take_over(ws, *bytes)) {
-      if (auto names = pf::read_file(recovery_name_file(ws.cfg))) take_names(ws, *names);
+      // Two short lines: a name and an octave shift.
+      if (auto names = pf::read_file(recovery_name_file(ws.cfg), 4096)) take_names(ws, *names);
       ws.ed.modified = 1;
       const int bar = ws.ed.current_bar;
       ws.ed.current_bar = 0;  // the return bar stays as it is
