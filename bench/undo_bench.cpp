@@ -70,7 +70,9 @@ void BM_HistoryOf100000SingleNoteSteps(benchmark::State& state) {
     state.PauseTiming();
     state.counters["steps"] = static_cast<double>(history->undoable());
     state.counters["history_MB"] = static_cast<double>(history->bytes()) / (1 << 20);
-    state.counters["heap_MB"] = static_cast<double>(heap_in_use() - heap_before) / (1 << 20);
+    const double heap_mb = static_cast<double>(heap_in_use() - heap_before) / (1 << 20);
+    state.counters["heap_MB"] = heap_mb;
+    if (heap_mb >= 64) state.SkipWithError("the history of 100 000 steps takes 64 MB or more");
     history.reset();
     score.reset();
     state.ResumeTiming();

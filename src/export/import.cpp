@@ -27,7 +27,8 @@ int import_midi_file(const pf::Options& opt) {
   const std::string& in_path = opt.import_midi_in;
   const std::string& out_path = opt.import_midi_out;
   if (pf::dir_exists(in_path)) return fail(in_path, "is a directory, not a MIDI file");
-  const std::optional<std::string> bytes = pf::read_file(in_path);
+  // One byte past the bound is enough to know a file is too big.
+  const std::optional<std::string> bytes = pf::read_file(in_path, kMaxMidiBytes + 1);
   if (!bytes) return fail(in_path, pf::file_exists(in_path) ? "cannot be read" : "no such file");
   if (bytes->size() > kMaxMidiBytes) return fail(in_path, "far larger than any MIDI song");
 

@@ -20,6 +20,22 @@ namespace zef {
 
 namespace {
 
+// A lyric timing run stamps at most 200 lines of at most
+// pf::LineReader::kMaxLine bytes, so the file's first MiB tells its
+// encoding for all that a run can use; the rest is never read.
+constexpr size_t kEncodingSample = size_t{1} << 20;
+
+// The sample without a character cut in two at its end.
+std::string_view whole_characters(std::string_view sample) {
+  size_t i = sample.size();
+  for (size_t back = 0; back < 3 && i > 0 && (static_cast<unsigned char>(sample[i - 1]) & 0xC0) == 0x80;
+       ++back)
+    --i;
+  if (i > 0 && pf::utf8_char_length(static_cast<unsigned char>(sample[i - 1])) > sample.size() - (i - 1))
+    return sample.substr(0, i - 1);
+  return sample;
+}
+
 bool is_key(const std::string& k, char c) { return k == std::string(1, c); }
 
 // ---- the lyric input dialog's places ----
@@ -208,8 +224,9 @@ void start_stamping(Workspace& ws, StampState& stamp, const std::string& file) {
   // A file that cannot be read now (it was there a moment ago) stamps as an
   // empty one.
   stamp.file_open = stamp.file.open(file);
-  const auto bytes = pf::read_file(file);
-  stamp.utf8 = bytes && detect_encoding(*bytes) == TextEncoding::Utf8;
+  const auto bytes = pf::read_file(file, kEncodingSample);
+  stamp.utf8 = bytes && detect_encoding(bytes->size() < kEncodingSample ? *bytes : whole_characters(*bytes)) ==
+                            TextEncoding::Utf8;
   stamp.pending = next_lyric_line(stamp);
   stamp.index = 1;
   pf::Screen& s = ws.screen();

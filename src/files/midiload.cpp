@@ -15,7 +15,8 @@ constexpr size_t kMaxMidiBytes = 16u << 20;
 
 std::string import_midi_score(Workspace& ws, const std::string& path, const std::string& chosen_name,
                               int octave_shift) {
-  const std::optional<std::string> bytes = pf::read_file(path);
+  // One byte past the bound is enough to know a file is too big.
+  const std::optional<std::string> bytes = pf::read_file(path, kMaxMidiBytes + 1);
   if (!bytes || bytes->size() > kMaxMidiBytes) return pf::sj("● MIDIﾌｧｲﾙを読み込めません");
   MidiImportOptions options;
   options.octave_shift = octave_shift;

@@ -121,6 +121,33 @@ TEST(MidiExport, LyricsAtTheirAnchorsWithoutDisplayControl) {
   EXPECT_EQ(lyrics[2].tick, 32 * slot + 20 * slot) << "an anchor past the bar stops at its end";
 }
 
+// The lyric table need not be in time order, and a lyric may fall where a
+// note ends and the next begins: the track still runs in time, and at one
+// tick the note ends, the lyric comes, and the next note starts.
+TEST(MidiExport, LyricsInAnyTableOrderFallIntoPlaceAmongTheNotes) {
+  Fixture fx;
+  fx.tables.lyrics[1] = "\"late" + std::string("2  ") + "0 ";
+  fx.tables.lyrics[2] = "\"turn" + std::string("1  ") + "16";  // slot 8: C4 ends, E4 begins
+  fx.tables.lyrics[3] = "\"first" + std::string("1  ") + "0 ";
+  const MidiFile f = parse(zef::score_to_midi(fx.score, fx.tables, 3, 0));
+  const long slot = f.division / 8;
+  std::vector<std::string> order;
+  long last = 0;
+  for (const MidiEvent& e : f.track[1]) {
+    EXPECT_GE(e.tick, last) << "events in time order";
+    last = e.tick;
+    if (e.tick != 0 && e.tick != 8 * slot) continue;
+    if (e.status == 0xFF && e.meta_type == 0x05) order.push_back(e.data);
+    if ((e.status & 0xF0) == 0x80) order.push_back("off");
+    if ((e.status & 0xF0) == 0x90) order.push_back("on");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "on", "off", "turn", "on"}));
+  const auto lyrics = of_kind(f.track[1], 0x100 + 0x05);
+  ASSERT_EQ(lyrics.size(), 3u);
+  EXPECT_EQ(lyrics[2].data, "late");
+  EXPECT_EQ(lyrics[2].tick, 32 * slot);
+}
+
 TEST(MidiExport, OctaveShiftMovesEveryNote) {
   Fixture fx;
   const MidiFile f = parse(zef::score_to_midi(fx.score, fx.tables, 3, -1));

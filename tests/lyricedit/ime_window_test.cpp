@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "lineedit/INPUT.h"
@@ -76,6 +77,29 @@ class VirtualDisplay {
  private:
   pid_t pid_ = -1;
   std::string name_;
+};
+
+// An environment variable set for a scope, then as it was, however the
+// test ends.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
 };
 
 // The libraries SDL loads for X keep allocations of their own to the end of
@@ -196,9 +220,8 @@ TEST(InputMethodWindow, CompositionShowsInTheFieldThenTheCommittedTextIsTyped) {
   }
   VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", display.name().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const ScopedEnv on_display("DISPLAY", display.name()), x11("SDL_VIDEODRIVER", "x11"),
+      no_sound("SDL_AUDIODRIVER", "dummy");
   const fs::path dir = fs::path(ZEF_BINARY_DIR) / "ime_window";
   fs::create_directories(dir);
 
@@ -244,7 +267,6 @@ TEST(InputMethodWindow, CompositionShowsInTheFieldThenTheCommittedTextIsTyped) {
             "日");
   EXPECT_FALSE(SDL_IsTextInputActive()) << "text input is off again after the field";
   platform.reset();
-  unsetenv("DISPLAY");
 }
 
 }  // namespace

@@ -250,5 +250,22 @@ TEST(StartStamping, ThePreviewOfAnEarlierRunDoesNotShowThrough) {
   EXPECT_EQ(r.text(17, 5, 71), std::string(71, ' '));
 }
 
+TEST(StartStamping, AHugeFileIsToldUTF8FromItsFirstMegabyte) {
+  // The encoding is told from the first MiB only; a character that the
+  // cut splits in two at its end does not make the text look broken.
+  Rig r("start_stamping_huge", "");
+  for (size_t pad : {size_t{0}, size_t{1}, size_t{2}}) {
+    SCOPED_TRACE(pad);
+    std::string text = "\xE6\x9C\x88\r\n";  // a kanji in UTF-8
+    text.append((size_t{1} << 20) - text.size() - 3 + pad, 'a');
+    text += "\xE6\x9C\x88\r\nlast\r\n";   // straddles the first MiB's end
+    std::ofstream(r.dir / "SONG.WRD", std::ios::binary) << text;
+    StampState stamp;
+    start_stamping(*r.ws, stamp, (r.dir / "SONG.WRD").string());
+    EXPECT_TRUE(stamp.utf8);
+    EXPECT_EQ(stamp.pending, pf::sj("月"));
+  }
+}
+
 }  // namespace
 }  // namespace zef
