@@ -99,6 +99,15 @@ WriteResult write_host_file(const std::string& host_path, std::string_view bytes
 // IoError.
 WriteResult copy_host_file(const std::string& from_host, const std::string& to_host);
 
+// Set by a backend whose files live in storage that lags behind the file
+// system (the page's songs folder in the browser's storage): every write
+// put in place, and every rename and deletion, calls it before returning,
+// so a file the program reports as saved is stored; false from it fails
+// the change.
+void set_persist(bool (*persist)());
+// Hands a change to that storage: true when there is none, or it took it.
+bool persist_change();
+
 // For tests only: a fault injected into every SafeFile write that this
 // thread makes from now on. Bytes are counted over all of them since the
 // fault was set; the
