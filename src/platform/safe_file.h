@@ -79,6 +79,9 @@ class SafeFile {
   // The file the bytes will end up in (the link's target where a link is
   // written through).
   const std::string& target() const { return target_; }
+  // The new file being written beside the target, until commit() or
+  // discard() (empty when the target is written through).
+  const std::string& pending() const { return temp_; }
 
  private:
   std::string target_, temp_;
