@@ -421,11 +421,16 @@ async function main() {
 
   const winIdle = /idle: ([\d.]+) %/.exec(desktopBench('idle_bench') || '');
   const winFirst = /BM_StartUpWindow\S*\s+([\d.]+) ms/.exec(desktopBench('startup_bench', 'StartUpWindow') || '');
-  const row = (what, pg, desk) => console.log(what.padEnd(34) + pg.padEnd(26) + desk);
+  const row = (what, pg, desk) => console.log(what.padEnd(30) + pg.padEnd(36) + desk);
   console.log('');
   row('', 'page (headless chromium)', 'desktop window (Xvfb)');
-  row('first frame after load (start)', firstFrame === null ? '-' : firstFrame.toFixed(0) + ' ms', winFirst ? winFirst[1] + ' ms' : '-');
-  row('idle CPU waiting for a key', idle ? idle.tab.toFixed(2) + ' % of a core' : '-', winIdle ? winIdle[1] + ' % of a core' : '-');
+  // The page's figure counts from the start of the page's load (fetching
+  // and compiling the program, unpacking data/) to its first picture; the
+  // window's from the program's start to its editing screen.
+  row('first frame', firstFrame === null ? '-' : firstFrame.toFixed(0) + ' ms after the load began',
+    winFirst ? winFirst[1] + ' ms (startup_bench)' : '-');
+  row('idle CPU waiting for a key', idle ? idle.tab.toFixed(2) + ' % of a core (the tab)' : '-',
+    winIdle ? winIdle[1] + ' % of a core (idle_bench)' : '-');
   if (idle) row('  the whole browser, idle', idle.all.toFixed(2) + ' % of a core', '');
 
   if (failures.length) {
