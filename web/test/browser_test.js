@@ -332,7 +332,7 @@ async function main() {
     assert.ok(compositions > 0, 'the Japanese comment came through the input method\'s composition');
   });
 
-  await check('files: the saved score survives a reload, loads again and downloads as saved', async () => {
+  await check('files: the saved score survives a reload, loads again, downloads as saved and exports as on the desktop', async () => {
     await openEditor(page, base);
     await typeScript(page, cdp, SECOND, (name) => expectScreen(page, path.join(second, 'snaps'), name));
     await page.selectOption('#files', 'SONG.MDC');
@@ -342,6 +342,16 @@ async function main() {
     const want = fs.readFileSync(path.join(first, 'songs', 'SONG.MDC'));
     const got = fs.readFileSync(file);
     assert.ok(want.equals(got), `the download (${got.length} bytes) differs from the harness's save (${want.length} bytes)`);
+    // The export buttons run the program's own export modes on the chosen
+    // score: the files the desktop program writes for it.
+    for (const [button, option, ext] of [['#wav', '--export-wav', 'wav'], ['#midi', '--export-midi', 'mid']]) {
+      const [exported] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
+      const pageFile = path.join(work, 'page-export.' + ext), deskFile = path.join(work, 'desktop-export.' + ext);
+      await exported.saveAs(pageFile);
+      execFileSync(zefJq, [option, path.join(first, 'songs', 'SONG.MDC'), deskFile], { stdio: 'pipe', timeout: 60000 });
+      assert.strictEqual(exported.suggestedFilename(), 'SONG.' + ext);
+      assert.ok(fs.readFileSync(pageFile).equals(fs.readFileSync(deskFile)), `the page's ${ext} export differs from the desktop's`);
+    }
     const mode = await page.evaluate(() => zefPage.module.FS.stat('/zef/songs/SONG.MDC').mode & 0o777);
     assert.strictEqual(mode & 0o600, 0o600, 'the stored score is readable and writable: mode ' + mode.toString(8));
   });

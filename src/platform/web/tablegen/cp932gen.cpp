@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
     if (bytes->size() == 2) v = v << 8 | static_cast<unsigned char>((*bytes)[1]);
     encoded[static_cast<uint16_t>(cp)] = v;
   }
+  iconv_close(decode);
+  iconv_close(encode);
 
   std::FILE* out = std::fopen(argv[1], "w");
   if (!out) {
