@@ -4,7 +4,7 @@
 # repository's root, where data/ holds its files and songs/ its scores.
 set -euo pipefail
 cd "$(dirname "$0")"
-bash .ci/install-packages
+bash .ci/install-packages --editor
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEF_TESTS=OFF -DZEF_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)"
 # The shipped configuration keeps scores, lyrics and the reader's

@@ -18,7 +18,7 @@
 namespace {
 
 std::unique_ptr<pf::Platform> make_platform(const pf::Options& opt) {
-  if (!opt.headless) return pf::make_sdl(opt);
+  if (!opt.headless) return pf::make_window(opt);
   // A key script that cannot be used ends the run before it starts, as a
   // bad token in it does (main reports the KeyScriptError, exit 2).
   const std::string script = opt.keys_file.empty() ? "" : pf::read_key_script(opt.keys_file);

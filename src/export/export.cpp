@@ -58,7 +58,14 @@ int run_export(const std::string& in_path, const std::string& out_path, Write&& 
   if (!prepare(in_path, out_path, in, out)) return 1;
   // An export that cannot answer a close request in time (a FIFO nobody
   // reads, a stalled disk) is ended by the watchdog.
-  pf::set_forced_end([] { std::fprintf(stderr, "zef_jq: interrupted; the export did not finish\n"); }, 1);
+  // Its unfinished file goes with it, as it does when the export stops by
+  // itself.
+  pf::set_forced_end(
+      [pending = out.pending()] {
+        if (!pending.empty()) ::unlink(pending.c_str());
+        std::fprintf(stderr, "zef_jq: interrupted; the export did not finish\n");
+      },
+      1);
   if (const std::string why = write(in, out); !why.empty()) return fail(out_path, why);
   if (const std::string why = out.commit(); !why.empty()) return fail(out_path, why);
   return 0;

@@ -23,6 +23,8 @@ class OutputFile {
   std::string commit();
   // True when the output is a FIFO or device: what was written stays written.
   bool writes_through() const { return file_.writes_through(); }
+  // The unfinished file beside the output (empty when written through).
+  const std::string& pending() const { return file_.pending(); }
 
  private:
   pf::SafeFile file_;

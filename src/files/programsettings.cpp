@@ -64,9 +64,17 @@ std::string with_setting(std::string_view text, std::string_view name, std::stri
 }
 
 std::optional<std::string> read_setting(const Config& cfg, std::string_view name) {
-  const std::optional<std::string> text = pf::read_file(settings_file_name(cfg));
-  if (!text) return std::nullopt;
-  return setting_in(*text, name);
+  // A line at a time, as the other configuration files: however big the
+  // file has grown, reading it costs one line.
+  pf::LineReader in;
+  if (!in.open(settings_file_name(cfg))) return std::nullopt;
+  std::optional<std::string> found;
+  while (!in.eof()) {
+    const std::string line = in.next_line();
+    std::string_view value;
+    if (auto n = name_of(line, &value); n && same_name(*n, name)) found = std::string(value);
+  }
+  return found;
 }
 
 bool remember_setting(const Config& cfg, std::string_view name, std::string_view value) {

@@ -16,6 +16,7 @@
 #include "files/SAVELOAD.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
+#include "platform/threads.h"
 
 namespace zef {
 
@@ -138,11 +139,13 @@ class RecoveryKeeper::Writer {
   };
 
   Writer() {
-    // A machine without threads (a browser build without them) writes at
-    // once instead.
-    try {
-      thread_ = std::thread([this] { run(); });
-    } catch (const std::system_error&) {
+    // The browser build has no threads: its jobs are done by
+    // carry_out_waiting. A machine that cannot start one does the same.
+    if constexpr (pf::kThreads) {
+      try {
+        thread_ = std::thread([this] { run(); });
+      } catch (const std::system_error&) {
+      }
     }
   }
   ~Writer() {
@@ -155,10 +158,6 @@ class RecoveryKeeper::Writer {
     thread_.join();
   }
   void post(Job job) {
-    if (!thread_.joinable()) {
-      carry_out(job);
-      return;
-    }
     {
       std::lock_guard<std::mutex> lock(m_);
       // A name file left unwritten by the job replaced must still be written.
@@ -170,7 +169,16 @@ class RecoveryKeeper::Writer {
     }
     cv_.notify_all();
   }
+  // Without a thread of its own (the browser build) a job waits for the
+  // editor to wait for a key: a run is never held up by the storage.
+  void carry_out_waiting() {
+    if (thread_.joinable() || !next_) return;
+    Job job = std::move(*next_);
+    next_.reset();
+    carry_out(job);
+  }
   void settle() {
+    if (!thread_.joinable()) return carry_out_waiting();
     std::unique_lock<std::mutex> lock(m_);
     cv_.wait(lock, [this] { return !next_ && !busy_; });
   }
@@ -236,6 +244,7 @@ void RecoveryKeeper::keep(Workspace& ws, bool waiting) {
       written_ = false;
       last_score_.clear();
       last_name_.clear();
+      if (waiting) writer_->carry_out_waiting();
       return;
     }
     const int64_t now = ws.pf.clock->steady_ms();
@@ -245,9 +254,13 @@ void RecoveryKeeper::keep(Workspace& ws, bool waiting) {
     // While waiting, a recorded step is written at once; otherwise (and for
     // changes no step has recorded yet, as in a lyric timing run) the file
     // is compared with the score once a second.
-    if (waiting ? !(stepped || lagging) : !lagging) return;
+    if (waiting ? !(stepped || lagging) : !lagging) {
+      if (waiting) writer_->carry_out_waiting();
+      return;
+    }
     write(ws, now);
     written_revision_ = revision;
+    if (waiting) writer_->carry_out_waiting();
   } catch (const std::exception&) {
   }
 }

@@ -44,6 +44,9 @@ std::unique_ptr<Platform> make_headless(const Options& opt, const std::string& s
 // The real window, sound device and keyboard. Throws NoDisplay when there is
 // no display to open the window on.
 std::unique_ptr<Platform> make_sdl(const Options& opt);
+// The machine's own window where the program was built for: the SDL window
+// on the desktop, the page in the browser build.
+std::unique_ptr<Platform> make_window(const Options& opt);
 
 // Without a display, a window would be drawn where nobody sees it, and the
 // program would wait for keys that can never come.

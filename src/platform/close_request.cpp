@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/threads.h"
 
 namespace pf {
 
@@ -100,7 +101,7 @@ void watch_close_signals() {
   if (installed) return;
   installed = true;
   int wake[2];
-  if (::pipe2(wake, O_CLOEXEC) == 0) {
+  if (kThreads && ::pipe2(wake, O_CLOEXEC) == 0) {
     g_wake_read = wake[0];
     g_wake_write = wake[1];
     ::fcntl(g_wake_write, F_SETFL, O_NONBLOCK);  // a handler must never block

@@ -210,14 +210,14 @@ bool dir_exists(std::string_view dos_name) {
 
 bool delete_file(std::string_view dos_name) {
   std::string p = host_path(dos_name);
-  return is_regular(p) && ::unlink(p.c_str()) == 0;
+  return is_regular(p) && ::unlink(p.c_str()) == 0 && persist_change();
 }
 
 bool rename_file(std::string_view from, std::string_view to) {
   std::string a = host_path(from), b = host_path(to);
   // Like DOS, a rename never replaces a file that is already there.
   if (!exists_host(a) || exists_host(b)) return false;
-  return std::rename(a.c_str(), b.c_str()) == 0;
+  return std::rename(a.c_str(), b.c_str()) == 0 && persist_change();
 }
 
 bool same_file(const std::string& host_a, const std::string& host_b) {

@@ -1,7 +1,10 @@
 #include "platform/keyboard_names.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+
+#include "platform/sjis.h"
 
 namespace pf {
 
@@ -51,6 +54,54 @@ std::optional<std::string> named_key(std::string_view name) {
       std::isalpha(static_cast<unsigned char>(name.back())))
     return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name.back())) - 'A' + 1));
   return std::nullopt;
+}
+
+std::optional<std::string> pc_key_string(PcKey k, bool shift, bool ctrl) {
+  switch (k) {
+    case PcKey::Up: return key::special(key::kUp);
+    case PcKey::Down: return key::special(key::kDown);
+    case PcKey::Left: return key::special(key::kLeft);
+    case PcKey::Right: return key::special(key::kRight);
+    case PcKey::PageDown: return key::special(key::kRollDown);
+    case PcKey::PageUp: return key::special(key::kRollUp);
+    case PcKey::Home: return key::special(ctrl ? key::kCtrlHome : key::kHome);
+    case PcKey::End: return key::special(key::kHelp);
+    case PcKey::Delete: return key::special(key::kDel);
+    case PcKey::Return: return std::string(1, key::kReturn);
+    case PcKey::Escape: return std::string(1, key::kEsc);
+    case PcKey::Tab: return std::string(1, key::kTab);
+    case PcKey::Backspace: return std::string(1, key::kBackSpace);
+    default: break;
+  }
+  const int n = static_cast<int>(k) - static_cast<int>(PcKey::F1);
+  if (!shift) return key::special(key::kF1 + n);
+  if (n < 5) return key::special(key::kShiftF1 + n);
+  return std::nullopt;
+}
+
+std::vector<std::string> typed_keys(std::string_view utf8) {
+  std::vector<std::string> out;
+  const size_t len = utf8.size();
+  for (size_t i = 0; i < len;) {
+    unsigned char b = static_cast<unsigned char>(utf8[i]);
+    // A byte that starts no character stands alone and is dropped.
+    const size_t n = std::max<size_t>(utf8_char_length(b), 1);
+    if (i + n > len) break;
+    std::string ch(utf8.substr(i, n));
+    i += n;
+    if (n == 1) {
+      if (b >= 0x20 && b < 0x7F) out.push_back(ch);
+      continue;
+    }
+    std::string k = sj(ch);
+    out.push_back(!k.empty() && k != "?" ? k : key::special(key::kNoShiftJis));
+  }
+  return out;
+}
+
+std::string ctrl_letter_key(char letter) {
+  const char lower = letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+  return std::string(1, static_cast<char>(lower - 'a' + 1));
 }
 
 std::optional<Trap> trap_of(const std::string& k) {

@@ -241,6 +241,9 @@ WriteResult SafeFile::commit() {
   }
   temp_.clear();
   flush_directory(directory_of(target_));
+  // The file is in place; where the backend keeps files in slower storage
+  // it must reach it too before the write counts as done.
+  if (!persist_change()) return status_ = write_failure_of(EIO);
   return result;
 }
 
@@ -268,6 +271,13 @@ WriteResult copy_host_file(const std::string& from_host, const std::string& to_h
   }
   return out.commit();
 }
+
+namespace {
+bool (*g_persist)() = nullptr;
+}  // namespace
+
+void set_persist(bool (*persist)()) { g_persist = persist; }
+bool persist_change() { return !g_persist || g_persist(); }
 
 void set_write_fault(const WriteFault& fault) {
   g_fault = fault;

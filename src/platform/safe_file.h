@@ -79,6 +79,9 @@ class SafeFile {
   // The file the bytes will end up in (the link's target where a link is
   // written through).
   const std::string& target() const { return target_; }
+  // The new file being written beside the target, until commit() or
+  // discard() (empty when the target is written through).
+  const std::string& pending() const { return temp_; }
 
  private:
   std::string target_, temp_;
@@ -98,6 +101,15 @@ WriteResult write_host_file(const std::string& host_path, std::string_view bytes
 // piece at a time (a file of any size). A source that cannot be read is an
 // IoError.
 WriteResult copy_host_file(const std::string& from_host, const std::string& to_host);
+
+// Set by a backend whose files live in storage that lags behind the file
+// system (the page's songs folder in the browser's storage): every write
+// put in place, and every rename and deletion, calls it before returning,
+// so a file the program reports as saved is stored; false from it fails
+// the change.
+void set_persist(bool (*persist)());
+// Hands a change to that storage: true when there is none, or it took it.
+bool persist_change();
 
 // For tests only: a fault injected into every SafeFile write that this
 // thread makes from now on. Bytes are counted over all of them since the

@@ -1,60 +1,12 @@
 #include "platform/sjis.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdint>
+
+#include "platform/sjis_codec.h"
 
 namespace pf {
 
 namespace {
-
-// One open conversion descriptor for a direction, opened on first use.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Converts one whole piece; false when iconv refuses any of it.
-  bool convert(std::string_view in, std::string& out) {
-    if (!ok()) return false;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* ip = const_cast<char*>(in.data());
-    size_t il = in.size();
-    char buf[64];
-    std::string result;
-    while (il > 0) {
-      char* op = buf;
-      size_t ol = sizeof buf;
-      size_t r = iconv(cd_, &ip, &il, &op, &ol);
-      result.append(buf, static_cast<size_t>(op - buf));
-      if (r == static_cast<size_t>(-1) && errno != E2BIG) return false;
-    }
-    char* op = buf;
-    size_t ol = sizeof buf;
-    iconv(cd_, nullptr, nullptr, &op, &ol);
-    result.append(buf, static_cast<size_t>(op - buf));
-    out += result;
-    return true;
-  }
-
- private:
-  iconv_t cd_;
-};
-
-Converter& to_sjis() {
-  static thread_local Converter c("CP932", "UTF-8");
-  return c;
-}
-Converter& from_sjis() {
-  static thread_local Converter c("UTF-8", "CP932");
-  return c;
-}
 
 // Length of the UTF-8 sequence at the start of s: 1 for a stray byte, so
 // that a broken sequence costs only its first byte.
@@ -70,13 +22,13 @@ size_t utf8_length(std::string_view s) {
 
 std::string sj(std::string_view utf8) {
   std::string out;
-  if (to_sjis().convert(utf8, out)) return out;
+  if (utf8_to_cp932(utf8, out)) return out;
   // Character by character, so that one unmappable character costs only
   // itself.
   out.clear();
   for (size_t i = 0; i < utf8.size();) {
     size_t n = utf8_length(utf8.substr(i));
-    if (!to_sjis().convert(utf8.substr(i, n), out)) out += '?';
+    if (!utf8_to_cp932(utf8.substr(i, n), out)) out += '?';
     i += n;
   }
   return out;
@@ -95,13 +47,13 @@ std::string to_utf8(std::string_view sjis) {
     // as the text screen shows it.
     if (is_lead_byte(b) && i + 1 < sjis.size() &&
         is_trail_byte(static_cast<unsigned char>(sjis[i + 1])) &&
-        from_sjis().convert(sjis.substr(i, 2), out)) {
+        cp932_to_utf8(sjis.substr(i, 2), out)) {
       i += 2;
       continue;
     }
     if (b == 236) {
       out += "\u25C6";  // the neutral mark of the text screen
-    } else if (!from_sjis().convert(sjis.substr(i, 1), out)) {
+    } else if (!cp932_to_utf8(sjis.substr(i, 1), out)) {
       out += '?';
     }
     ++i;

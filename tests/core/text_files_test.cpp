@@ -1,4 +1,5 @@
-// Every text file the program reads is read as today's editors write it: a
+// Every text file the program reads (the configuration, colour, template,
+// help, settings and lyrics files) is read as today's editors write it: a
 // UTF-8 byte-order mark in front is passed over, and CR LF, LF and a lone
 // CR all end a line. Long lines are cut, and a big file is read a piece at
 // a time.
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "files/config.h"
+#include "files/programsettings.h"
 #include "help/DISPHELP.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -67,6 +69,14 @@ std::vector<Kind> kinds() {
          EXPECT_TRUE(in.open(d.write("ZEF_JQ.HLP", bytes)));
          return zef::help_lines(in);
        }},
+      {"settings", "NOTE_PREVIEW=OFF", "OTHER=7",
+       [](const ScratchDir& d, const std::string& bytes) {
+         zef::Config cfg;
+         cfg.systpath = d.prefix();
+         d.write("ZEF_JQ.INI", bytes);
+         return std::vector<std::string>{zef::read_setting(cfg, "NOTE_PREVIEW").value_or("?"),
+                                         zef::read_setting(cfg, "OTHER").value_or("?")};
+       }},
       {"lyrics", "first lyric", "second lyric",
        [](const ScratchDir& d, const std::string& bytes) {
          zef::StampState stamp;
@@ -82,6 +92,7 @@ std::string expected_value(const Kind& k, const std::string& line) {
   if (std::string(k.name) == "template") return line == k.first ? "Date 1992-07-04" : line;
   if (std::string(k.name) == "configuration" || std::string(k.name) == "colour")
     return line.substr(line.find('=') + 2);
+  if (std::string(k.name) == "settings") return line.substr(line.find('=') + 1);
   return line;
 }
 

@@ -25,7 +25,8 @@ using Clock = std::chrono::steady_clock;
 class Child {
  public:
   // Starts ZEF_JQ with `args` from `dir`; false when there is no program.
-  bool start(const fs::path& dir, const std::vector<std::string>& args) {
+  // With `ignore_hangup` it starts as under nohup, SIGHUP ignored.
+  bool start(const fs::path& dir, const std::vector<std::string>& args, bool ignore_hangup = false) {
     const char* exe = std::getenv("ZEF_JQ");
     if (!exe) return false;
     std::vector<std::string> text{exe};
@@ -37,6 +38,7 @@ class Child {
       for (auto& a : text) argv.push_back(a.data());
       argv.push_back(nullptr);
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      if (ignore_hangup) ::signal(SIGHUP, SIG_IGN);
       ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
       ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
       ::execv(exe, argv.data());
@@ -47,22 +49,26 @@ class Child {
 
   void signal(int sig) const { ::kill(pid_, sig); }
 
-  // Waits up to `limit`; true when the child ended by itself in that time
-  // (then status() and peak_kb() are known). A child still running at the
-  // limit is killed, so that no test ever hangs.
-  bool wait_for(std::chrono::milliseconds limit) {
-    const auto until = Clock::now() + limit;
-    for (;;) {
+  // True when the child ends within `span`; it is left running otherwise.
+  bool wait_for_end(std::chrono::milliseconds span) {
+    const auto until = Clock::now() + span;
+    while (Clock::now() < until) {
       struct rusage use {};
-      const pid_t r = ::wait4(pid_, &raw_, WNOHANG, &use);
-      if (r == pid_) {
+      if (::wait4(pid_, &raw_, WNOHANG, &use) == pid_) {
         peak_kb_ = use.ru_maxrss;
         pid_ = -1;
         return true;
       }
-      if (Clock::now() >= until) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return false;
+  }
+
+  // Waits up to `limit`; true when the child ended by itself in that time
+  // (then status() and peak_kb() are known). A child still running at the
+  // limit is killed, so that no test ever hangs.
+  bool wait_for(std::chrono::milliseconds limit) {
+    if (wait_for_end(limit)) return true;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, &raw_, 0);
     pid_ = -1;

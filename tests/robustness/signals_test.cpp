@@ -82,6 +82,21 @@ TEST(Signals, EndTheWaitForTheEditorAndRescueTheScore) {
   }
 }
 
+TEST(Signals, AHangUpIgnoredAtTheStartStaysIgnored) {
+  if (!std::getenv("ZEF_JQ")) GTEST_SKIP() << "ZEF_JQ (the built program) is not set";
+  Editor e;
+  e.dir.write("k.keys", "\"4\" ESC \"M\" \"Y\" wait:10 \"o\"\n");
+  Child c;
+  ASSERT_TRUE(c.start(e.dir.path(), {"--headless", "--keys", "k.keys", "test.cfg"}, true));
+  ASSERT_TRUE(e.editor_started(std::chrono::seconds(10)));
+  c.signal(SIGHUP);  // as at the end of the terminal's session under nohup
+  EXPECT_FALSE(c.wait_for_end(std::chrono::milliseconds(1500)));
+  c.signal(SIGTERM);
+  ASSERT_TRUE(c.wait_for(std::chrono::seconds(5)));
+  EXPECT_EQ(c.status(), 0);
+  expect_rescued_note(e.dir);
+}
+
 TEST(Signals, AScoreWithoutChangesLeavesNoRescueFile) {
   if (!std::getenv("ZEF_JQ")) GTEST_SKIP() << "ZEF_JQ (the built program) is not set";
   Editor e;

@@ -2,16 +2,10 @@
 // text come through SDL's text input, so an input method works; outside
 // text fields text input is off and they are mapped from key presses, so
 // that no input method stands between the note keys and the program. The
-// other keys are always mapped from key presses:
-//
-//   arrows       -> the cursor keys      Page Down -> ROLL DOWN (73)
-//   Page Up      -> ROLL UP (81)         Home      -> HOME/CLR (71)
-//   Ctrl+Home    -> CTRL+HOME/CLR (119)  End       -> HELP (79)
-//   Delete       -> DEL (83)             F1..F10   -> f.1..f.10 (59..68)
-//   Shift+F1..F5 -> SHIFT+f.1..f.5 (84..88)
-//   Return, Esc, Tab, Backspace -> CHR(13), CHR(27), CHR(9), CHR(8)
-//   Ctrl+A..Ctrl+Z -> CHR(1)..CHR(26), as the machine's CTRL key gives them
+// other keys are always mapped from key presses, by the PC key table
+// (keyboard_names.h).
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 
@@ -23,31 +17,21 @@
 namespace pf::sdl {
 
 std::optional<std::string> key_for(SDL_Keycode sym, Uint16 mod) {
+  static constexpr std::array<std::pair<SDL_Keycode, PcKey>, 24> kKeys{{
+      {SDLK_UP, PcKey::Up},         {SDLK_DOWN, PcKey::Down},         {SDLK_LEFT, PcKey::Left},
+      {SDLK_RIGHT, PcKey::Right},   {SDLK_PAGEDOWN, PcKey::PageDown}, {SDLK_PAGEUP, PcKey::PageUp},
+      {SDLK_HOME, PcKey::Home},     {SDLK_END, PcKey::End},           {SDLK_DELETE, PcKey::Delete},
+      {SDLK_RETURN, PcKey::Return}, {SDLK_KP_ENTER, PcKey::Return},   {SDLK_ESCAPE, PcKey::Escape},
+      {SDLK_TAB, PcKey::Tab},       {SDLK_BACKSPACE, PcKey::Backspace}, {SDLK_F1, PcKey::F1},
+      {SDLK_F2, PcKey::F2},         {SDLK_F3, PcKey::F3},             {SDLK_F4, PcKey::F4},
+      {SDLK_F5, PcKey::F5},         {SDLK_F6, PcKey::F6},             {SDLK_F7, PcKey::F7},
+      {SDLK_F8, PcKey::F8},         {SDLK_F9, PcKey::F9},             {SDLK_F10, PcKey::F10},
+  }};
   const bool shift = (mod & KMOD_SHIFT) != 0, ctrl = (mod & KMOD_CTRL) != 0;
-  switch (sym) {
-    case SDLK_UP: return key::special(key::kUp);
-    case SDLK_DOWN: return key::special(key::kDown);
-    case SDLK_LEFT: return key::special(key::kLeft);
-    case SDLK_RIGHT: return key::special(key::kRight);
-    case SDLK_PAGEDOWN: return key::special(key::kRollDown);
-    case SDLK_PAGEUP: return key::special(key::kRollUp);
-    case SDLK_HOME: return key::special(ctrl ? key::kCtrlHome : key::kHome);
-    case SDLK_END: return key::special(key::kHelp);
-    case SDLK_DELETE: return key::special(key::kDel);
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return std::string(1, key::kReturn);
-    case SDLK_ESCAPE: return std::string(1, key::kEsc);
-    case SDLK_TAB: return std::string(1, key::kTab);
-    case SDLK_BACKSPACE: return std::string(1, key::kBackSpace);
-    default: break;
-  }
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) {
-    const int n = static_cast<int>(sym - SDLK_F1);
-    if (!shift) return key::special(key::kF1 + n);
-    if (n < 5) return key::special(key::kShiftF1 + n);
-  }
+  for (const auto& [code, k] : kKeys)
+    if (code == sym) return pc_key_string(k, shift, ctrl);
   if (ctrl && !(mod & KMOD_ALT) && sym >= SDLK_a && sym <= SDLK_z)
-    return std::string(1, static_cast<char>(sym - SDLK_a + 1));
+    return ctrl_letter_key(static_cast<char>(sym));
   return std::nullopt;
 }
 
@@ -55,25 +39,7 @@ bool is_fullscreen_toggle(SDL_Keycode sym, Uint16 mod) {
   return sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT));
 }
 
-std::vector<std::string> text_keys(const char* utf8) {
-  std::vector<std::string> out;
-  const size_t len = std::strlen(utf8);
-  for (size_t i = 0; i < len;) {
-    unsigned char b = static_cast<unsigned char>(utf8[i]);
-    // A byte that starts no character stands alone and is dropped.
-    const size_t n = std::max<size_t>(utf8_char_length(b), 1);
-    if (i + n > len) break;
-    std::string ch(utf8 + i, n);
-    i += n;
-    if (n == 1) {
-      if (b >= 0x20 && b < 0x7F) out.push_back(ch);
-      continue;
-    }
-    std::string k = sj(ch);
-    out.push_back(!k.empty() && k != "?" ? k : key::special(key::kNoShiftJis));
-  }
-  return out;
-}
+std::vector<std::string> text_keys(const char* utf8) { return typed_keys(utf8); }
 
 namespace {
 

@@ -6,5 +6,6 @@
 namespace pf {
 
 std::unique_ptr<Platform> make_sdl(const Options& opt) { return sdl::open_window(opt); }
+std::unique_ptr<Platform> make_window(const Options& opt) { return make_sdl(opt); }
 
 }  // namespace pf

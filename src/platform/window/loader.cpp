@@ -39,4 +39,6 @@ std::unique_ptr<Platform> make_sdl(const Options& opt) {
   return std::unique_ptr<Platform>(entry(opt));
 }
 
+std::unique_ptr<Platform> make_window(const Options& opt) { return make_sdl(opt); }
+
 }  // namespace pf

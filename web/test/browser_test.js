@@ -1,0 +1,418 @@
+// The browser test of the page: Debian's chromium, headless, driven by
+// playwright-core, against the built site served on 127.0.0.1. Each part
+// runs the same key script through the headless harness and through the
+// page, and compares what the two machines made of it:
+//
+//   screen   the canvas, pixel for pixel, with the harness's NAME.png
+//   files    a score saved in the page survives a reload, loads again,
+//            and downloads with the bytes of the harness's save
+//   sound    the play strings of a test play reach the page's sound path
+//            at the harness's sound times; an offline render of what was
+//            scheduled has the notes' pitches and silent rests
+//   bench    the page's first frame after load and the idle CPU of its tab
+//
+// usage: node --no-experimental-fetch browser_test.js SITE_DIR ZEF_JQ [BENCH_DIR]
+//   SITE_DIR   the folder web.sh built
+//   ZEF_JQ     the desktop program (its headless harness gives the references)
+//   BENCH_DIR  optional: the desktop's bench/ folder, whose window figures
+//              are printed beside the page's
+'use strict';
+
+const assert = require('assert');
+const { execFileSync, spawnSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { chromium } = require('playwright-core');
+const { serve } = require('../serve.js');
+
+const [siteDir, zefJq, benchDir] = process.argv.slice(2).map((a) => a && path.resolve(a));
+if (!siteDir || !zefJq) {
+  console.error('usage: browser_test.js SITE_DIR ZEF_JQ [BENCH_DIR]');
+  process.exit(2);
+}
+const repo = path.resolve(__dirname, '..', '..');
+const TIME = '2024-01-01 12:00:00';
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const STEP_TIMEOUT_MS = 20000;
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zef-web-test-'));
+const failures = [];
+function check(name, fn) {
+  return Promise.resolve()
+    .then(fn)
+    .then(() => console.log('ok   ' + name))
+    .catch((e) => {
+      failures.push(name);
+      console.log('FAIL ' + name + '\n     ' + String(e && e.stack || e).split('\n').join('\n     '));
+    });
+}
+
+// ---- key scripts ----
+
+// The tokens of a key script: "text", NAME, wait:MS, snap:NAME, # comments.
+function parseScript(text) {
+  const steps = [];
+  const re = /#[^\n]*|"((?:[^"\\]|\\.)*)"|(\S+)/g;
+  let m;
+  while ((m = re.exec(text)) !== null) {
+    if (m[0].startsWith('#')) continue;
+    if (m[1] !== undefined) {
+      for (const ch of m[1].replace(/\\(.)/g, '$1')) steps.push({ text: ch });
+    } else if (m[2].startsWith('snap:')) {
+      steps.push({ snap: m[2].slice(5) });
+    } else if (m[2].startsWith('wait:')) {
+      steps.push({ wait: Number(m[2].slice(5)) });
+    } else {
+      steps.push({ key: m[2].toUpperCase() });
+    }
+  }
+  return steps;
+}
+
+// The PC key a browser user presses for each of the machine's named keys.
+const PC_KEYS = {
+  RETURN: 'Enter', ENTER: 'Enter', ESC: 'Escape', TAB: 'Tab', BS: 'Backspace', BACKSPACE: 'Backspace',
+  DEL: 'Delete', UP: 'ArrowUp', DOWN: 'ArrowDown', LEFT: 'ArrowLeft', RIGHT: 'ArrowRight',
+  ROLLUP: 'PageUp', ROLLDOWN: 'PageDown', HOME: 'Home', 'CTRL+HOME': 'Control+Home', HELP: 'End',
+};
+for (let i = 1; i <= 10; ++i) PC_KEYS['F' + i] = 'F' + i;
+for (let i = 1; i <= 5; ++i) PC_KEYS['SHIFT+F' + i] = 'Shift+F' + i;
+
+// Runs the headless harness on a script in a folder of its own; returns
+// the folder (snapshots in snaps/, the sound log, songs/).
+function runHeadless(name, script, songsFrom) {
+  const dir = path.join(work, 'headless-' + name);
+  fs.mkdirSync(path.join(dir, 'songs'), { recursive: true });
+  fs.symlinkSync(path.join(repo, 'data'), path.join(dir, 'data'));
+  if (songsFrom) {
+    for (const f of fs.readdirSync(songsFrom)) fs.copyFileSync(path.join(songsFrom, f), path.join(dir, 'songs', f));
+  }
+  fs.writeFileSync(path.join(dir, 'keys'), script);
+  try {
+    execFileSync(zefJq, ['--headless', '--keys', 'keys', '--snap-dir', 'snaps', '--sound-log', 'sound.log',
+      '--time', TIME, 'data/ZEF_JQ.CFG'], { cwd: dir, stdio: 'pipe', timeout: 60000 });
+  } catch (e) {
+    // Status 3: the script ran out, as these scripts do.
+    if (e.status !== 3) throw new Error('the headless run ' + name + ' failed: ' + e.message);
+  }
+  return dir;
+}
+
+// ---- the page ----
+
+async function until(page, fn, what, arg) {
+  try {
+    await page.waitForFunction(fn, arg, { timeout: STEP_TIMEOUT_MS, polling: 20 });
+  } catch (e) {
+    throw new Error('the page never got to: ' + what);
+  }
+}
+
+// Opens (or reloads) the editor; resolves once its program has drawn.
+async function openEditor(page, url) {
+  await page.goto(url);
+  await until(page, () => window.zefPage && zefPage.module && zefPage.frames > 0, 'its first frame');
+}
+
+// The program asks for a key and has none left to take.
+function waitIdle(page, what) {
+  return until(page, () => zefPage.events.idle !== null && zefPage.events.queue.length === 0,
+    'waiting for a key ' + what);
+}
+
+// Types a script's keys into the page as a user would, calling onSnap at
+// each snap: once the program asks for the next key.
+async function typeScript(page, cdp, script, onSnap) {
+  for (const step of parseScript(script)) {
+    if (step.snap) {
+      await waitIdle(page, 'at snap:' + step.snap);
+      await onSnap(step.snap);
+    } else if (step.wait !== undefined) {
+      await page.waitForTimeout(step.wait);
+    } else if (step.key !== undefined) {
+      if (step.key === 'SPACE' || step.key === 'BLANK') {
+        await page.keyboard.type(' ');
+      } else {
+        assert.ok(PC_KEYS[step.key], 'no PC key for ' + step.key);
+        await page.keyboard.press(PC_KEYS[step.key]);
+      }
+    } else if (/^[\x20-\x7e]$/.test(step.text)) {
+      await page.keyboard.type(step.text);
+    } else {
+      // What is not on the keyboard comes from the input method: composed,
+      // then committed.
+      await cdp.send('Input.imeSetComposition', { text: step.text, selectionStart: 1, selectionEnd: 1 });
+      await cdp.send('Input.insertText', { text: step.text });
+    }
+  }
+  await waitIdle(page, 'at the end of the script');
+}
+
+// Pixels of the canvas that differ from a PNG of the headless harness.
+async function canvasDiff(page, png) {
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const ref = document.createElement('canvas');
+    ref.width = 640;
+    ref.height = 400;
+    const rg = ref.getContext('2d');
+    rg.drawImage(img, 0, 0);
+    const want = rg.getImageData(0, 0, 640, 400).data;
+    const got = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 640, 400).data;
+    let differ = 0, first = null;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) {
+        if (first === null) first = { x: (i / 4) % 640, y: Math.floor(i / 4 / 640), want: [want[i], want[i + 1], want[i + 2]], got: [got[i], got[i + 1], got[i + 2]] };
+        differ++;
+      }
+    }
+    return { differ, first };
+  }, fs.readFileSync(png).toString('base64'));
+}
+
+async function expectScreen(page, snapsDir, name) {
+  const d = await canvasDiff(page, path.join(snapsDir, name + '.png'));
+  if (d.differ !== 0) {
+    await page.locator('#canvas').screenshot({ path: path.join(work, 'page-' + name + '.png') });
+    throw new Error(`snap:${name}: ${d.differ} pixels differ, first ${JSON.stringify(d.first)} (page picture in ${work})`);
+  }
+}
+
+// ---- sound ----
+
+// A play string's pitch in Hz, as the program's voice sounds it (play
+// octave 2 holds A = 440 Hz), or null for a rest or a setting.
+function pitchOf(mml) {
+  const m = /^O(\d)([A-G])([+#-]?)/.exec(mml.trim());
+  if (!m) return null;
+  const semis = { C: 0, D: 2, E: 4, F: 5, G: 7, A: 9, B: 11 }[m[2]] + (m[3] === '-' ? -1 : m[3] ? 1 : 0);
+  return 440 * Math.pow(2, ((Number(m[1]) - 2) * 12 + semis - 9) / 12);
+}
+
+// The strongest period of a piece of sound by autocorrelation, in Hz.
+function estimatePitch(samples) {
+  let best = 0, bestLag = 0;
+  for (let lag = 20; lag < 2000 && lag < samples.length / 2; ++lag) {
+    let sum = 0;
+    for (let i = 0; i + lag < samples.length; ++i) sum += samples[i] * samples[i + lag];
+    if (sum > best) { best = sum; bestLag = lag; }
+  }
+  // The first lag within a few per cent of the best is the fundamental's
+  // (multiples of the period score as high).
+  for (let lag = 20; lag < bestLag; ++lag) {
+    let sum = 0;
+    for (let i = 0; i + lag < samples.length; ++i) sum += samples[i] * samples[i + lag];
+    if (sum > 0.97 * best) { bestLag = lag; break; }
+  }
+  return 48000 / bestLag;
+}
+
+function rms(samples) {
+  let s = 0;
+  for (const v of samples) s += v * v;
+  return Math.sqrt(s / Math.max(1, samples.length));
+}
+
+// The harness's sound log: [[microseconds, text], ...].
+function readSoundLog(file) {
+  return fs.readFileSync(file, 'latin1').split('\n').filter(Boolean).map((l) => {
+    const cut = l.indexOf(' ');
+    return [Number(l.slice(0, cut)), l.slice(cut + 1)];
+  });
+}
+
+// ---- the benchmark ----
+
+// CPU seconds used so far by the browser's processes (found by the
+// profile folder on the browser's command line, and their descendants):
+// the tab's renderer, and all of them.
+function browserCpu(profile) {
+  const hz = Number(execFileSync('getconf', ['CLK_TCK']).toString()) || 100;
+  const procs = [];
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${d}/stat`, 'latin1');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      // Chromium's helpers rewrite their command line into one string.
+      const cmd = fs.readFileSync(`/proc/${d}/cmdline`, 'latin1').split('\0').join(' ');
+      procs.push({ pid: Number(d), ppid: Number(f[1]), cpu: (Number(f[11]) + Number(f[12])) / hz, cmd });
+    } catch (e) { /* gone meanwhile */ }
+  }
+  const ours = new Set(procs.filter((p) => p.cmd.includes('--user-data-dir=' + profile) && !p.cmd.includes('--type='))
+    .map((p) => p.pid));
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of procs) if (!ours.has(p.pid) && ours.has(p.ppid)) { ours.add(p.pid); grew = true; }
+  }
+  let tab = 0, all = 0;
+  for (const p of procs) {
+    if (!ours.has(p.pid)) continue;
+    all += p.cpu;
+    if (p.cmd.includes('--type=renderer')) tab += p.cpu;
+  }
+  return { tab, all, processes: ours.size };
+}
+
+// Runs a desktop benchmark under a virtual display and returns what it
+// printed, or null where there is none.
+function desktopBench(name, filter) {
+  if (!benchDir || !fs.existsSync(path.join(benchDir, name))) return null;
+  const args = ['-a', '-s', '-screen 0 1024x768x24', path.join(benchDir, name)];
+  if (filter) args.push('--benchmark_filter=' + filter);
+  const r = spawnSync('xvfb-run', args, { env: { ...process.env, SDL_AUDIODRIVER: 'dummy' }, timeout: 120000 });
+  return r.stdout ? r.stdout.toString() + r.stderr.toString() : null;
+}
+
+// ---- the test ----
+
+const FIRST = `# notes in two tracks, a key signature, a Japanese comment, saved
+"0" "0" "0" "2"
+UP UP "8" "8"
+snap:notes
+ROLLDOWN
+UP UP UP "4"
+TAB "k"
+DOWN DOWN DOWN DOWN DOWN DOWN DOWN "8"
+ESC "k" "#" RETURN "y"
+snap:keysig
+ESC "s" "SONG" DOWN DOWN ")日本語のコメント行"
+snap:savedialog
+RETURN "y"
+snap:saved
+`;
+const SECOND = `ESC "l" RETURN RETURN "y"
+snap:loaded
+`;
+const PLAY = `"8" ESC "P" RETURN`;
+
+async function main() {
+  const server = await serve(siteDir);
+  const base = `http://127.0.0.1:${server.address().port}/index.html?time=${encodeURIComponent(TIME)}&clock=machine`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zef-web-profile-'));
+  const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM, headless: true, args, acceptDownloads: true, viewport: { width: 1400, height: 1000 },
+  });
+  const page = context.pages()[0] || await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  const cdp = await context.newCDPSession(page);
+
+  const first = runHeadless('first', FIRST);
+  const second = runHeadless('second', SECOND, path.join(first, 'songs'));
+  const played = runHeadless('play', PLAY + ' wait:2500 ESC');
+
+  await check('screen: the canvas shows the harness\'s pictures, pixel for pixel', async () => {
+    await openEditor(page, base);
+    assert.ok(!await page.evaluate(() => zefPage.audio.ready()), 'no sound before the first key or click');
+    await typeScript(page, cdp, FIRST, (name) => expectScreen(page, path.join(first, 'snaps'), name));
+    const compositions = await page.evaluate(() => zefPage.compositions);
+    assert.ok(compositions > 0, 'the Japanese comment came through the input method\'s composition');
+  });
+
+  await check('files: the saved score survives a reload, loads again and downloads as saved', async () => {
+    await openEditor(page, base);
+    await typeScript(page, cdp, SECOND, (name) => expectScreen(page, path.join(second, 'snaps'), name));
+    await page.selectOption('#files', 'SONG.MDC');
+    const [dl] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+    const file = path.join(work, 'downloaded.MDC');
+    await dl.saveAs(file);
+    const want = fs.readFileSync(path.join(first, 'songs', 'SONG.MDC'));
+    const got = fs.readFileSync(file);
+    assert.ok(want.equals(got), `the download (${got.length} bytes) differs from the harness's save (${want.length} bytes)`);
+    const mode = await page.evaluate(() => zefPage.module.FS.stat('/zef/songs/SONG.MDC').mode & 0o777);
+    assert.strictEqual(mode & 0o600, 0o600, 'the stored score is readable and writable: mode ' + mode.toString(8));
+  });
+
+  await check('sound: the play strings of a test play reach the audio clock at the harness\'s sound times', async () => {
+    await openEditor(page, base);
+    await page.evaluate(() => { zefPage.audio.entries.length = 0; zefPage.audio.scheduled.length = 0; });
+    await typeScript(page, cdp, PLAY, async () => {});
+    const got = await page.evaluate(() => zefPage.audio.entries.filter((e) => e[1].startsWith('PLAY')));
+    const want = readSoundLog(path.join(played, 'sound.log')).filter((e) => e[1].startsWith('PLAY'));
+    assert.ok(await page.evaluate(() => zefPage.audio.ready()), 'the page\'s audio is running');
+    assert.deepStrictEqual(got.map((e) => e[1]), want.map((e) => e[1]), 'the same play strings in the same order');
+    const t0 = got[0][0], w0 = want[0][0];
+    for (let i = 0; i < got.length; ++i) {
+      const gotUs = (got[i][0] - t0) * 1e6, wantUs = want[i][0] - w0;
+      assert.ok(Math.abs(gotUs - wantUs) <= 1, `string ${i} ${got[i][1]} at ${gotUs.toFixed(1)} us, the harness's at ${wantUs} us`);
+    }
+  });
+
+  await check('sound: an offline render of the test play has the notes\' pitches and silent rests', async () => {
+    const log = readSoundLog(path.join(played, 'sound.log')).filter((e) => e[1].startsWith('PLAY'));
+    const start = await page.evaluate(() => zefPage.audio.entries.find((e) => e[1].startsWith('PLAY'))[0]);
+    const t0 = log[0][0];
+    const end = (log[log.length - 1][0] - t0) / 1e6 + 0.1;
+    const samples = await page.evaluate(async ([from, seconds]) =>
+      Array.from(await zefPage.audio.renderOffline(from, seconds)), [start, end]);
+    let notes = 0, rests = 0;
+    for (let i = 0; i + 1 < log.length; ++i) {
+      const text = log[i][1].replace(/^PLAY "|"$/g, '');
+      const a = Math.round((log[i][0] - t0) * 0.048), b = Math.round((log[i + 1][0] - t0) * 0.048);
+      if (b - a < 400) continue;  // settings take no time
+      // The middle of the note: its attack and release are shaped.
+      const piece = samples.slice(a + (b - a) / 4, b - (b - a) / 4);
+      const hz = pitchOf(text);
+      if (hz === null) {
+        assert.ok(rms(piece) < 1e-4, `the rest "${text}" at ${log[i][0]} us is silent (rms ${rms(piece)})`);
+        rests++;
+      } else {
+        const est = estimatePitch(piece);
+        assert.ok(Math.abs(est / hz - 1) < 0.02, `"${text}" at ${log[i][0]} us sounds ${est.toFixed(1)} Hz, not ${hz.toFixed(1)} Hz`);
+        notes++;
+      }
+    }
+    assert.ok(notes >= 8 && rests >= 8, `notes ${notes} and rests ${rests} were heard`);
+  });
+
+  let idle = null, firstFrame = null;
+  await check('bench: the page\'s first frame, and its tab\'s idle CPU while it waits for a key (under 2 %)', async () => {
+    await openEditor(page, base);
+    firstFrame = await page.evaluate(() => zefPage.firstFrameMs);
+    // The editing screen after a few notes, sound heard once: all that an
+    // editor has open when its user stops to think.
+    await typeScript(page, cdp, '"4" ESC ESC', async () => {});
+    await page.waitForTimeout(4000);  // past the sound's few quiet seconds
+    const seconds = 10;
+    const a = browserCpu(profile), t = Date.now();
+    await page.waitForTimeout(seconds * 1000);
+    const b = browserCpu(profile), wall = (Date.now() - t) / 1000;
+    idle = { tab: 100 * (b.tab - a.tab) / wall, all: 100 * (b.all - a.all) / wall, processes: b.processes };
+    assert.ok(b.processes > 1, 'the browser\'s processes were found');
+    assert.ok(idle.tab < 2, `the idle tab uses ${idle.tab.toFixed(2)} % of a core`);
+  });
+
+  await check('the page reported no errors', () => assert.deepStrictEqual(errors, []));
+  await context.close();
+  server.close();
+
+  const winIdle = /idle: ([\d.]+) %/.exec(desktopBench('idle_bench') || '');
+  const winFirst = /BM_StartUpWindow\S*\s+([\d.]+) ms/.exec(desktopBench('startup_bench', 'StartUpWindow') || '');
+  const row = (what, pg, desk) => console.log(what.padEnd(34) + pg.padEnd(26) + desk);
+  console.log('');
+  row('', 'page (headless chromium)', 'desktop window (Xvfb)');
+  row('first frame after load (start)', firstFrame === null ? '-' : firstFrame.toFixed(0) + ' ms', winFirst ? winFirst[1] + ' ms' : '-');
+  row('idle CPU waiting for a key', idle ? idle.tab.toFixed(2) + ' % of a core' : '-', winIdle ? winIdle[1] + ' % of a core' : '-');
+  if (idle) row('  the whole browser, idle', idle.all.toFixed(2) + ' % of a core', '');
+
+  if (failures.length) {
+    console.log(`\n${failures.length} part(s) failed; files kept in ${work}`);
+    process.exit(1);
+  }
+  fs.rmSync(work, { recursive: true, force: true });
+  fs.rmSync(profile, { recursive: true, force: true });
+  console.log('\nbrowser test: all parts passed');
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
