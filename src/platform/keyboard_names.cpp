@@ -104,6 +104,25 @@ std::string ctrl_letter_key(char letter) {
   return std::string(1, static_cast<char>(lower - 'a' + 1));
 }
 
+Composition composition_text(std::string_view utf8, int cursor_chars) {
+  Composition c;
+  const size_t len = utf8.size();
+  int chars = 0;
+  for (size_t i = 0; i < len; ++chars) {
+    if (chars == cursor_chars) c.cursor = static_cast<int>(c.text.size());
+    const size_t n = std::max<size_t>(utf8_char_length(static_cast<unsigned char>(utf8[i])), 1);
+    if (i + n > len) break;
+    const std::string ch(utf8.substr(i, n));
+    i += n;
+    std::string k = n == 1 ? ch : sj(ch);
+    // What the input method offers but Shift-JIS cannot hold shows as the
+    // geta mark; committing it is refused like any such character.
+    c.text += (k.empty() || k == "?") && n > 1 ? sj("〓") : k;
+  }
+  if (cursor_chars >= chars) c.cursor = static_cast<int>(c.text.size());
+  return c;
+}
+
 std::optional<Trap> trap_of(const std::string& k) {
   if (k.size() != 1) return std::nullopt;
   switch (k[0]) {

@@ -43,6 +43,10 @@ std::string ctrl_letter_key(char letter);
 // character without a Shift-JIS form is the key kNoShiftJis.
 std::vector<std::string> typed_keys(std::string_view utf8);
 
+// An input method's composition text (UTF-8) and its cursor (in
+// characters) as Shift-JIS text and byte offset.
+Composition composition_text(std::string_view utf8, int cursor_chars);
+
 // The trap a key string raises while traps are armed (ESC, blank, RETURN).
 std::optional<Trap> trap_of(const std::string& key);
 

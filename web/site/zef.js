@@ -114,11 +114,15 @@ function makeAudio(events) {
       }, (end - ctx.currentTime) * 1000 + 3000);
     },
     time() { return audio.ctx ? audio.ctx.currentTime : 0; },
-    schedule(int16, when) {
-      const ctx = audio.ctx;
-      const buf = ctx.createBuffer(1, int16.length, SAMPLE_RATE);
+    bufferOf(int16) {
+      const buf = audio.ctx.createBuffer(1, int16.length, SAMPLE_RATE);
       const data = buf.getChannelData(0);
       for (let i = 0; i < int16.length; ++i) data[i] = int16[i] / 32768;
+      return buf;
+    },
+    schedule(int16, when) {
+      const ctx = audio.ctx;
+      const buf = audio.bufferOf(int16);
       const src = ctx.createBufferSource();
       src.buffer = buf;
       src.connect(ctx.destination);
@@ -132,6 +136,33 @@ function makeAudio(events) {
       src.start(when + late, late);
       audio.restLater();
       if (audio.scheduled.length < 20000) audio.scheduled.push({ buffer: buf, when: when + late, offset: late });
+    },
+    // The note preview: a voice of its own, heard at once.
+    previewing: null,
+    preview(int16) {
+      audio.cutPreview();
+      const ctx = audio.ctx;
+      const src = ctx.createBufferSource();
+      src.buffer = audio.bufferOf(int16);
+      const gain = ctx.createGain();
+      src.connect(gain).connect(ctx.destination);
+      src.endsAt = ctx.currentTime + src.buffer.duration;
+      src.onended = () => audio.sources.delete(src);
+      audio.sources.add(src);
+      if (ctx.state === 'suspended') ctx.resume();
+      src.start();
+      audio.previewing = { src, gain };
+      audio.restLater();
+    },
+    // Ends the preview within 2 ms, faded so that it does not click.
+    cutPreview() {
+      const p = audio.previewing;
+      if (!p) return;
+      audio.previewing = null;
+      const t = audio.ctx.currentTime;
+      p.gain.gain.setValueAtTime(1, t);
+      p.gain.gain.linearRampToValueAtTime(0, t + 0.002);
+      try { p.src.stop(t + 0.003); } catch (e) { /* ended already */ }
     },
     stop() {
       for (const s of audio.sources) {
@@ -248,37 +279,79 @@ function startZef() {
       page.frames++;
     },
     persist: () => persist(page.module.FS).then((r) => { refreshFiles(); return r; }),
+    setTitle(t) {
+      document.title = t;
+      page.unsaved = t.startsWith('*');
+    },
+    textInput(on) {
+      const had = document.activeElement === field || document.activeElement === canvas;
+      page.textInput = on;
+      if (!on) field.value = '';
+      if (had) focus();
+    },
+    // The input method's candidate window opens beside the field's cursor.
+    textSpot(row, column) {
+      field.style.left = ((column - 1) / 80 * 100) + '%';
+      field.style.top = (row / 25 * 100) + '%';
+    },
     audio,
   };
 
-  // Keys: machine keys from key presses, text from the field (typed or
-  // composed by an input method).
-  const focus = () => field.focus({ preventScroll: true });
-  field.addEventListener('keydown', (e) => {
+  // Keys: machine keys from key presses everywhere; text from the field
+  // while a text field of the program has the keyboard (typed, or composed
+  // by an input method), else from key presses on the canvas, where no
+  // input method stands between the note keys and the program.
+  page.textInput = false;
+  const focus = () => (page.textInput ? field : canvas).focus({ preventScroll: true });
+  const machineKey = (e) => {
+    if (MACHINE_KEYS.has(e.key)) return 'K' + e.key + ' ' + (e.shiftKey ? 'S' : '') + (e.ctrlKey ? 'C' : '');
+    if (e.ctrlKey && !e.altKey && !e.metaKey && /^[a-zA-Z]$/.test(e.key)) return 'K' + e.key + ' C';
+    return null;
+  };
+  const onKey = (e, typing) => {
     audio.open();
     if (e.isComposing || e.keyCode === 229) return;
-    if (!MACHINE_KEYS.has(e.key)) return;
-    e.preventDefault();
-    events.push('K' + e.key + ' ' + (e.shiftKey ? 'S' : '') + (e.ctrlKey ? 'C' : ''));
-  });
+    const k = machineKey(e);
+    if (k !== null) {
+      e.preventDefault();
+      events.push(k);
+    } else if (typing && e.key.length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      e.preventDefault();
+      events.push('T' + e.key);
+    }
+  };
+  canvas.addEventListener('keydown', (e) => onKey(e, true));
+  field.addEventListener('keydown', (e) => onKey(e, false));
   field.addEventListener('input', (e) => {
     if (e.isComposing) return;
     if (field.value) events.push('T' + field.value);
     field.value = '';
   });
+  field.addEventListener('compositionupdate', (e) => events.push('P' + (e.data || '')));
   field.addEventListener('compositionend', (e) => {
     page.compositions++;
+    events.push('P');
     if (e.data) events.push('T' + e.data);
     field.value = '';
   });
-  field.addEventListener('focus', () => screen.classList.add('focused'));
-  field.addEventListener('blur', () => screen.classList.remove('focused'));
+  for (const el of [field, canvas]) {
+    el.addEventListener('focus', () => screen.classList.add('focused'));
+    el.addEventListener('blur', () => screen.classList.remove('focused'));
+  }
   screen.addEventListener('pointerdown', (e) => {
     audio.open();
     e.preventDefault();
     focus();
   });
   window.addEventListener('pagehide', () => events.push('C'));
+  // Unsaved work (the title starts with "*"): the browser asks before the
+  // page goes, as it cannot give the program time to rescue it.
+  window.addEventListener('beforeunload', (e) => {
+    if (page.unsaved && page.exitStatus === null) {
+      e.preventDefault();
+      e.returnValue = '';
+    }
+  });
 
   // The buttons.
   function refreshFiles() {

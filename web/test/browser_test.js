@@ -6,6 +6,7 @@
 //   screen   the canvas, pixel for pixel, with the harness's NAME.png
 //   files    a score saved in the page survives a reload, loads again,
 //            and downloads with the bytes of the harness's save
+//   recovery unsaved work is offered again after a reload
 //   sound    the play strings of a test play reach the page's sound path
 //            at the harness's sound times; an offline render of what was
 //            scheduled has the notes' pitches and silent rests
@@ -113,6 +114,16 @@ async function until(page, fn, what, arg) {
 async function openEditor(page, url) {
   await page.goto(url);
   await until(page, () => window.zefPage && zefPage.module && zefPage.frames > 0, 'its first frame');
+}
+
+// Empties the songs folder in the browser's storage, so that the next load
+// of the page starts as on a new machine.
+function clearSongs(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const FS = zefPage.module.FS;
+    for (const n of FS.readdir('/zef/songs')) if (n !== '.' && n !== '..') FS.unlink('/zef/songs/' + n);
+    FS.syncfs(false, resolve);
+  }));
 }
 
 // The program asks for a key and has none left to take.
@@ -288,6 +299,8 @@ const SECOND = `ESC "l" RETURN RETURN "y"
 snap:loaded
 `;
 const PLAY = `"8" ESC "P" RETURN`;
+const UNSAVED = `"8"`;
+const RESTORE = `"y" snap:restored`;
 
 async function main() {
   const server = await serve(siteDir);
@@ -308,6 +321,8 @@ async function main() {
   const first = runHeadless('first', FIRST);
   const second = runHeadless('second', SECOND, path.join(first, 'songs'));
   const played = runHeadless('play', PLAY + ' wait:2500 ESC');
+  const unsaved = runHeadless('unsaved', UNSAVED);
+  const restored = runHeadless('restored', RESTORE, path.join(unsaved, 'songs'));
 
   await check('screen: the canvas shows the harness\'s pictures, pixel for pixel', async () => {
     await openEditor(page, base);
@@ -331,7 +346,16 @@ async function main() {
     assert.strictEqual(mode & 0o600, 0o600, 'the stored score is readable and writable: mode ' + mode.toString(8));
   });
 
+  await check('recovery: unsaved work comes back after a reload, as after a crash on the desktop', async () => {
+    await clearSongs(page);
+    await openEditor(page, base);
+    await typeScript(page, cdp, UNSAVED, async () => {});
+    await openEditor(page, base);
+    await typeScript(page, cdp, RESTORE, (name) => expectScreen(page, path.join(restored, 'snaps'), name));
+  });
+
   await check('sound: the play strings of a test play reach the audio clock at the harness\'s sound times', async () => {
+    await clearSongs(page);
     await openEditor(page, base);
     await page.evaluate(() => { zefPage.audio.entries.length = 0; zefPage.audio.scheduled.length = 0; });
     await typeScript(page, cdp, PLAY, async () => {});
@@ -375,6 +399,7 @@ async function main() {
 
   let idle = null, firstFrame = null;
   await check('bench: the page\'s first frame, and its tab\'s idle CPU while it waits for a key (under 2 %)', async () => {
+    await clearSongs(page);
     await openEditor(page, base);
     firstFrame = await page.evaluate(() => zefPage.firstFrameMs);
     // The editing screen after a few notes, sound heard once: all that an

@@ -102,24 +102,7 @@ Layout keyboard_layout() {
   return SDL_GetKeyFromScancode(SDL_SCANCODE_LEFTBRACKET) == SDLK_AT ? Layout::Japanese : Layout::Us;
 }
 
-Composition composition_of(const char* utf8, int cursor_chars) {
-  Composition c;
-  const size_t len = std::strlen(utf8);
-  int chars = 0;
-  for (size_t i = 0; i < len; ++chars) {
-    if (chars == cursor_chars) c.cursor = static_cast<int>(c.text.size());
-    const size_t n = std::max<size_t>(utf8_char_length(static_cast<unsigned char>(utf8[i])), 1);
-    if (i + n > len) break;
-    const std::string ch(utf8 + i, n);
-    i += n;
-    std::string k = n == 1 ? ch : sj(ch);
-    // What the input method offers but Shift-JIS cannot hold shows as the
-    // geta mark; committing it is refused like any such character.
-    c.text += (k.empty() || k == "?") && n > 1 ? sj("〓") : k;
-  }
-  if (cursor_chars >= chars) c.cursor = static_cast<int>(c.text.size());
-  return c;
-}
+Composition composition_of(const char* utf8, int cursor_chars) { return composition_text(utf8, cursor_chars); }
 
 void SdlKeyboard::on_key(const std::string& k) {
   // A note preview lasts until the next key.

@@ -1,8 +1,14 @@
-// The browser's keyboard as the machine's keyboard. Keys that type text
-// come through the page's text field, so an input method works (its
-// composition arrives when it is committed); the others are mapped from
-// key presses by the PC key table (keyboard_names.h), as in the window.
+// The browser's keyboard as the machine's keyboard, as in the window: in a
+// text field keys that type text come through the page's text field, so an
+// input method works (what it composes shows in the field; the text
+// arrives when it is committed); outside text fields the page listens on
+// the canvas, where no input method stands between the note keys and the
+// program. The other keys are mapped from key presses by the PC key table
+// (keyboard_names.h).
+#include <emscripten.h>
+
 #include <array>
+#include <cctype>
 #include <string_view>
 #include <utility>
 
@@ -11,6 +17,11 @@
 #include "platform/web/web.h"
 
 namespace pf::web {
+
+namespace {
+EM_JS(void, zef_text_input, (int on), { Module.zef.textInput(!!on); });
+EM_JS(void, zef_text_spot, (int row, int column), { Module.zef.textSpot(row, column); });
+}  // namespace
 
 std::optional<std::string> browser_key(const std::string& name, bool shift, bool ctrl) {
   // KeyboardEvent.key names; "Enter" is the keypad's too.
@@ -26,10 +37,13 @@ std::optional<std::string> browser_key(const std::string& name, bool shift, bool
   }};
   for (const auto& [key_name, k] : kKeys)
     if (key_name == name) return pc_key_string(k, shift, ctrl);
+  if (ctrl && name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
+    return ctrl_letter_key(name[0]);
   return std::nullopt;
 }
 
 void WebKeyboard::on_key(const std::string& k) {
+  p_.audio().cut_preview();
   if (armed_) {
     if (auto t = trap_of(k)) {
       trap_ = *t;
@@ -57,6 +71,20 @@ bool WebKeyboard::key_waiting() {
 void WebKeyboard::arm_traps(bool on) {
   armed_ = on;
   trap_.reset();
+}
+
+void WebKeyboard::text_input(bool on) {
+  Keyboard::text_input(on);
+  zef_text_input(on);
+  // Leaving the field ends whatever the input method was composing.
+  if (!on) composition_ = {};
+}
+
+void WebKeyboard::text_spot(int row, int column) { zef_text_spot(row, column); }
+
+Composition WebKeyboard::composition() {
+  p_.pump_if_stale();
+  return composition_;
 }
 
 std::optional<Trap> WebKeyboard::take_trap() {

@@ -11,6 +11,7 @@
 #include "platform/close_request.h"
 #include "platform/files.h"
 #include "platform/keyboard_names.h"
+#include "platform/sjis.h"
 #include "platform/web/web.h"
 
 namespace pf::web {
@@ -23,8 +24,9 @@ EM_JS(void, zef_present, (const uint8_t* rgba, int top, int rows), {
   Module.zef.present(HEAPU8.subarray(rgba, rgba + rows * 640 * 4), top, rows);
 });
 // The next event the page gathered into buf as UTF-8: "K<name> <modifiers>"
-// for a key press, "T<text>" for typed or composed text, "C" when the page
-// is being closed. -1 when there is none.
+// for a key press, "T<text>" for typed or committed text, "P<text>" for what
+// an input method is composing, "C" when the page is being closed. -1 when
+// there is none.
 // An event longer than the buffer stays at the head of the queue and its
 // length is returned.
 EM_JS(int, zef_take_event, (char* buf, int cap), {
@@ -38,6 +40,8 @@ EM_JS(int, zef_take_event, (char* buf, int cap), {
   stringToUTF8(e, buf, cap);
   return n;
 });
+// The page's title; "*" in front of it means unsaved work.
+EM_JS(void, zef_set_title, (const char* utf8), { Module.zef.setTitle(UTF8ToString(utf8)); });
 EM_JS(int, zef_machine_clock, (), { return Module.zef.machineClock ? 1 : 0; });
 // The program waits for a key with none left (the page's tests wait for it).
 EM_JS(void, zef_idling, (), { Module.zef.idling(); });
@@ -83,6 +87,9 @@ bool WebPlatform::take_events() {
     if (e.empty()) continue;
     if (e[0] == 'C') {
       request_close();
+    } else if (e[0] == 'P') {
+      // What the input method composes: its text, the cursor at its end.
+      keyboard_.on_composition(composition_text(std::string_view(e).substr(1), 1 << 30));
     } else if (e[0] == 'T') {
       for (const std::string& k : typed_keys(std::string_view(e).substr(1))) keyboard_.on_key(k);
     } else if (e[0] == 'K') {
@@ -140,6 +147,11 @@ void WebPlatform::present() {
   std::copy(next_.begin() + top * kScreenWidth, next_.begin() + (bottom + 1) * kScreenWidth,
             shown_.begin() + top * kScreenWidth);
   zef_present(rgba_.data(), top, bottom - top + 1);
+}
+
+void WebPlatform::set_title(const std::string& title) {
+  Platform::set_title(title);
+  zef_set_title(to_utf8(title).c_str());
 }
 
 void WebPlatform::idle() {

@@ -34,6 +34,12 @@ EM_JS(void, zef_audio_schedule, (const int16_t* samples, int count, double when)
   Module.zef.audio.schedule(HEAP16.subarray(samples >> 1, (samples >> 1) + count), when);
 });
 EM_JS(void, zef_audio_stop, (), { Module.zef.audio.stop(); });
+// The preview voice: one note at once, beside the music; a new one or a
+// cut ends the one before.
+EM_JS(void, zef_audio_preview, (const int16_t* samples, int count), {
+  Module.zef.audio.preview(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+});
+EM_JS(void, zef_audio_cut_preview, (), { Module.zef.audio.cutPreview(); });
 // Waits until the audio clock reaches `until` seconds, or a key arrives.
 EM_ASYNC_JS(void, zef_audio_wait, (double until), { await Module.zef.audio.wait(until); });
 // The sound path's log, for the page's tests: the string and its time on
@@ -93,6 +99,19 @@ void WebSound::play(std::string_view mml) {
     }
   }
 }
+
+void WebSound::preview(std::string_view mml, int64_t length_us) {
+  if (!zef_audio_ready()) return;
+  PlayInterpreter own;  // the music's tempo and octave stay as they are
+  double frequency = 0;
+  for (const SoundEvent& e : own.feed(mml))
+    if (e.kind == SoundEvent::Kind::Note && frequency == 0) frequency = e.frequency;
+  if (frequency == 0 || length_us <= 0) return;
+  const std::vector<int16_t> samples = tone_samples(frequency, length_us * kSampleRate / 1'000'000, kNoteGain);
+  zef_audio_preview(samples.data(), static_cast<int>(samples.size()));
+}
+
+void WebSound::cut_preview() { zef_audio_cut_preview(); }
 
 void WebSound::stop() {
   if (audible_) zef_audio_stop();

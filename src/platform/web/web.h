@@ -46,8 +46,12 @@ class WebKeyboard : public Keyboard {
   bool key_waiting() override;
   void arm_traps(bool on) override;
   std::optional<Trap> take_trap() override;
+  void text_input(bool on) override;
+  void text_spot(int row, int column) override;
+  Composition composition() override;
 
   void on_key(const std::string& k);
+  void on_composition(Composition c) { composition_ = std::move(c); }
   bool trap_pending() const { return trap_.has_value(); }
   bool empty() const { return queue_.empty(); }
 
@@ -55,6 +59,7 @@ class WebKeyboard : public Keyboard {
   static constexpr size_t kTypeAhead = 64;
   WebPlatform& p_;
   std::deque<std::string> queue_;
+  Composition composition_;
   bool armed_ = false;
   std::optional<Trap> trap_;
 };
@@ -72,6 +77,9 @@ class WebSound : public Sound {
   void beep() override;
   void play(std::string_view mml) override;
   void stop() override;
+  void preview(std::string_view mml, int64_t length_us) override;
+  // A note preview lasts until the next key.
+  void cut_preview();
 
  private:
   // Seconds of audio still ahead of the audio clock (or the silent one).
@@ -116,6 +124,7 @@ class WebPlatform : public Platform {
  public:
   explicit WebPlatform(const Options& opt);
   void idle() override;
+  void set_title(const std::string& title) override;
 
   // Takes the events the page has gathered and presents the screen when it
   // changed; waits up to timeout_ms for an event first.
@@ -124,6 +133,7 @@ class WebPlatform : public Platform {
   // idles by turns, and one look per pass is enough.
   void pump_if_stale();
   WebKeyboard& keyboard() { return keyboard_; }
+  WebSound& audio() { return sound_; }
 
  private:
   void present();
