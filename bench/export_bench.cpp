@@ -4,8 +4,9 @@
 //    (freepats, reverb and chorus off, the same 48 kHz mono 16-bit output):
 //    the export must be at least 20 times faster;
 //  - the floor (bench/wav_floor): a bare program that computes a square
-//    wave of the same length and writes it the same way: the export must
-//    take at most 1.3 times as long.
+//    wave of the same length and writes it the same way (flushed to disk,
+//    as the program writes every file): the export must take at most 1.3
+//    times as long. The floor without the flush is shown beside it.
 // Each comparison alternates the two programs (ours, theirs, ours, ...)
 // and decides on the ratio of the medians, printed with the spread of the
 // pairs' ratios. By default only gross misses fail (under 10 times
@@ -196,18 +197,27 @@ int side_by_side(bool strict) {
                 kGoals.timidity_ratio, kGoals.floor_ratio,
                 strict ? "" : " (failing only under 10 times timidity or over twice the floor)");
 
-    const Duel floor = duel(ours, {floor_program, std::to_string(samples), (dir / "floor.wav").string()}, kRuns);
-    if (floor.failed) {
-      std::printf("export: the floor program (%s) did not run\n", floor_program.c_str());
-      status = 1;
-    } else {
+    // The program flushes every file it writes to disk before putting it in
+    // place; the floor that writes the same way decides, and the one that
+    // leaves the flush out shows what the flush costs.
+    for (const bool flushed : {true, false}) {
+      std::vector<std::string> floor_run = {floor_program};
+      if (!flushed) floor_run.push_back("--no-flush");
+      floor_run.insert(floor_run.end(), {std::to_string(samples), (dir / "floor.wav").string()});
+      const Duel floor = duel(ours, floor_run, kRuns);
+      if (floor.failed) {
+        std::printf("export: the floor program (%s) did not run\n", floor_program.c_str());
+        status = 1;
+        break;
+      }
       const double times_floor = 1 / floor.ratio();
       const auto [lo, hi] = floor.spread();
-      std::printf("export: zef_jq --export-wav %8.3f s, the floor %8.3f s: %.2f times the floor "
-                  "(pairs %.2f-%.2f): %s\n",
-                  median(floor.ours), median(floor.theirs), times_floor, 1 / hi, 1 / lo,
-                  times_floor <= kGoals.floor_ratio ? "ok" : "MISSED");
-      if (times_floor > fail_at.floor_ratio) status = 1;
+      std::printf("export: zef_jq --export-wav %8.3f s, the floor %s %8.3f s: %.2f times the floor "
+                  "(pairs %.2f-%.2f)%s\n",
+                  median(floor.ours), flushed ? "flushed to disk" : "left unflushed", median(floor.theirs),
+                  times_floor, 1 / hi, 1 / lo,
+                  flushed ? (times_floor <= kGoals.floor_ratio ? ": ok" : ": MISSED") : "");
+      if (flushed && times_floor > fail_at.floor_ratio) status = 1;
     }
 
     if (!on_path("timidity")) {

@@ -1,11 +1,12 @@
 // The floor of a WAV export: a program that does nothing but the least any
 // export of the same sound must do. It computes a square wave of the given
 // number of 16-bit mono 48 kHz samples, piece by piece as the export does,
-// and writes it as a WAV file the way the export writes its output (to a
-// temporary file beside it, renamed over it when complete). Linked with
+// and writes it as a WAV file the way the program writes every file (to a
+// temporary file beside it, flushed to disk with its folder, renamed over
+// the output when complete); --no-flush leaves the flush out. Linked with
 // nothing of the program, so its start-up is a bare process's.
 //
-// usage: wav_floor SAMPLES OUT.wav
+// usage: wav_floor [--no-flush] SAMPLES OUT.wav
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,12 +38,13 @@ void put32(unsigned char* at, uint32_t v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: wav_floor SAMPLES OUT.wav\n");
+  const bool flush = !(argc == 4 && std::strcmp(argv[1], "--no-flush") == 0);
+  if (argc != (flush ? 3 : 4)) {
+    std::fprintf(stderr, "usage: wav_floor [--no-flush] SAMPLES OUT.wav\n");
     return 2;
   }
-  const int64_t total = std::atoll(argv[1]);
-  const std::string out = argv[2];
+  const int64_t total = std::atoll(argv[argc - 2]);
+  const std::string out = argv[argc - 1];
   std::string temp = out + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return 1;
@@ -76,10 +78,18 @@ int main(int argc, char** argv) {
     }
     ok = write_all(fd, piece.data(), static_cast<size_t>(2 * n));
   }
+  if (flush) ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
   if (!ok || std::rename(temp.c_str(), out.c_str()) != 0) {
     ::unlink(temp.c_str());
     return 1;
+  }
+  if (flush) {
+    const size_t cut = out.rfind('/');
+    const std::string folder = cut == std::string::npos ? "." : (cut == 0 ? "/" : out.substr(0, cut));
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir < 0 || ::fsync(dir) != 0) return 1;
+    ::close(dir);
   }
   return 0;
 }

@@ -182,6 +182,11 @@ class VirtualDisplay {
   std::string name_;
 };
 
+// A window can vanish while the tree is being walked (openbox's own, the
+// editor's during its start); Xlib's default handler would end the
+// benchmark for that, so such errors are passed over.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 // The window whose name holds `name` under `top` (at any depth: a window
 // manager puts its frame around it), or 0. The editor's title also names
 // the score and whether it changed.
@@ -417,6 +422,7 @@ std::optional<Settings> parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   const std::optional<Settings> set = parse(argc, argv);
   if (!set) return 2;
+  XSetErrorHandler(ignore_x_error);
   if (!on_path("Xvfb")) {
     std::printf("window: Xvfb is not installed; skipped\n");
     return 77;

@@ -63,6 +63,9 @@ int run(pf::Platform& machine, const pf::Options& opt) {
       zef::error_handler(ws, zef::RunTimeError{zef::kErrInternal, 0});
     }
   } catch (const pf::ProgramExit& end) {
+    // Ending by itself: a signal now must not write a rescue file for a
+    // score the user chose to leave.
+    const pf::EndingInHand ending;
     pf::finish(machine);
     return end.status;
   } catch (const pf::CloseRequested&) {

@@ -270,8 +270,11 @@ bool is_builtin_editor(const std::string& editprog) {
 void edit_lyrics_file(pf::Platform& p, const std::string& file) {
   LyricsText text;
   if (pf::file_exists(file) || pf::dir_exists(file)) {
-    const auto bytes = pf::read_file(file);
-    if (!bytes) {
+    // A lyrics file is a few KB; one far past that (a log, a disk image
+    // named by mistake) is refused rather than read into memory whole.
+    constexpr size_t kMostLyricsBytes = size_t{4} << 20;
+    const auto bytes = pf::read_file(file, kMostLyricsBytes + 1);
+    if (!bytes || bytes->size() > kMostLyricsBytes) {
       // Never an empty text over a file that is there but cannot be read.
       p.sound->beep();
       p.screen.colour(kQuestionColour);

@@ -82,6 +82,12 @@ void watchdog() {
       status = f.status;
     }
     if (!words) continue;  // nobody asked for a forced end
+    // Whatever the last words meet (a slow disk, a standard error nobody
+    // reads), the process ends at the limit.
+    std::thread([signalled, status] {
+      std::this_thread::sleep_until(signalled + kCloseLimit);
+      ::_exit(status);
+    }).detach();
     if (f.ending.try_lock()) {
       // Kept locked: the main thread must not start its own ending now.
       words();
@@ -89,7 +95,6 @@ void watchdog() {
       // The main thread is ending by itself; it has until the limit.
       request_stands_for(signalled, kCloseLimit, resets);
     }
-    std::fflush(stderr);
     ::_exit(status);
   }
 }

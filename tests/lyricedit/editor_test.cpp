@@ -147,6 +147,18 @@ TEST(LyricsEditor, AFileThatCannotBeReadIsNeverReplacedByAnEmptyText) {
   EXPECT_TRUE(fs::is_directory(r.dir / "SONG.WRD"));
 }
 
+TEST(LyricsEditor, AFileFarTooBigForLyricsIsRefusedUnread) {
+  Rig r("editor_huge", "\"x\"");
+  const fs::path file = r.dir / "SONG.WRD";
+  std::ofstream(file, std::ios::binary) << "first line\r\n";
+  fs::resize_file(file, std::uintmax_t{64} << 20);  // a hole: no disk, 64 MiB to read
+  std::string message;
+  testing::WatchedKeys watch(*r.platform, [&](const std::string&) { message = r.text(25, 1, 40); });
+  edit_lyrics_file(*r.platform, file.string());
+  EXPECT_NE(message.find("● 歌詞ﾌｧｲﾙを読めません"), std::string::npos) << message;
+  EXPECT_EQ(fs::file_size(file), std::uintmax_t{64} << 20);  // left as it was
+}
+
 TEST(LyricsEditor, CharactersWithoutAShiftJisFormShowAsTheGetaMark) {
   Rig r("editor_geta", "ESC");
   std::ofstream(r.dir / "SONG.WRD", std::ios::binary) << "a😀b\n";

@@ -92,6 +92,11 @@ int main(int argc, char** argv) {
   iconv_close(decode);
   iconv_close(encode);
 
+  // Closed here, not left to the end: the sanitizer build runs this tool
+  // too, and its leak check would fail the build.
+  iconv_close(decode);
+  iconv_close(encode);
+
   std::FILE* out = std::fopen(argv[1], "w");
   if (!out) {
     std::fprintf(stderr, "zef_cp932gen: cannot write %s\n", argv[1]);
