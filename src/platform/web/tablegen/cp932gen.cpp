@@ -89,8 +89,6 @@ int main(int argc, char** argv) {
     if (bytes->size() == 2) v = v << 8 | static_cast<unsigned char>((*bytes)[1]);
     encoded[static_cast<uint16_t>(cp)] = v;
   }
-  iconv_close(decode);
-  iconv_close(encode);
 
   // Closed here, not left to the end: the sanitizer build runs this tool
   // too, and its leak check would fail the build.
