@@ -237,7 +237,7 @@ async function exportScore(kind, name, bytes) {
     status = e && typeof e.status === 'number' ? e.status : 1;
   }
   let result = null;
-  try { result = m.FS.readFile('/' + out); } catch (e) { /* not written */ }
+  try { result = m.FS.readFile('/' + out); } catch (e) { console.warn('zef_jq: no ' + out + ': ' + e); }
   if (!result || status !== 0) throw new Error(err.trim() || 'the export failed (status ' + status + ')');
   return result;
 }

@@ -332,7 +332,7 @@ async function main() {
     assert.ok(compositions > 0, 'the Japanese comment came through the input method\'s composition');
   });
 
-  await check('files: the saved score survives a reload, loads again and downloads as saved', async () => {
+  await check('files: the saved score survives a reload, loads again, downloads as saved and exports as on the desktop', async () => {
     await openEditor(page, base);
     await typeScript(page, cdp, SECOND, (name) => expectScreen(page, path.join(second, 'snaps'), name));
     await page.selectOption('#files', 'SONG.MDC');
@@ -342,6 +342,16 @@ async function main() {
     const want = fs.readFileSync(path.join(first, 'songs', 'SONG.MDC'));
     const got = fs.readFileSync(file);
     assert.ok(want.equals(got), `the download (${got.length} bytes) differs from the harness's save (${want.length} bytes)`);
+    // The export buttons run the program's own export modes on the chosen
+    // score: the files the desktop program writes for it.
+    for (const [button, option, ext] of [['#wav', '--export-wav', 'wav'], ['#midi', '--export-midi', 'mid']]) {
+      const [exported] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
+      const pageFile = path.join(work, 'page-export.' + ext), deskFile = path.join(work, 'desktop-export.' + ext);
+      await exported.saveAs(pageFile);
+      execFileSync(zefJq, [option, path.join(first, 'songs', 'SONG.MDC'), deskFile], { stdio: 'pipe', timeout: 60000 });
+      assert.strictEqual(exported.suggestedFilename(), 'SONG.' + ext);
+      assert.ok(fs.readFileSync(pageFile).equals(fs.readFileSync(deskFile)), `the page's ${ext} export differs from the desktop's`);
+    }
     const mode = await page.evaluate(() => zefPage.module.FS.stat('/zef/songs/SONG.MDC').mode & 0o777);
     assert.strictEqual(mode & 0o600, 0o600, 'the stored score is readable and writable: mode ' + mode.toString(8));
   });
@@ -421,11 +431,16 @@ async function main() {
 
   const winIdle = /idle: ([\d.]+) %/.exec(desktopBench('idle_bench') || '');
   const winFirst = /BM_StartUpWindow\S*\s+([\d.]+) ms/.exec(desktopBench('startup_bench', 'StartUpWindow') || '');
-  const row = (what, pg, desk) => console.log(what.padEnd(34) + pg.padEnd(26) + desk);
+  const row = (what, pg, desk) => console.log(what.padEnd(30) + pg.padEnd(36) + desk);
   console.log('');
   row('', 'page (headless chromium)', 'desktop window (Xvfb)');
-  row('first frame after load (start)', firstFrame === null ? '-' : firstFrame.toFixed(0) + ' ms', winFirst ? winFirst[1] + ' ms' : '-');
-  row('idle CPU waiting for a key', idle ? idle.tab.toFixed(2) + ' % of a core' : '-', winIdle ? winIdle[1] + ' % of a core' : '-');
+  // The page's figure counts from the start of the page's load (fetching
+  // and compiling the program, unpacking data/) to its first picture; the
+  // window's from the program's start to its editing screen.
+  row('first frame', firstFrame === null ? '-' : firstFrame.toFixed(0) + ' ms after the load began',
+    winFirst ? winFirst[1] + ' ms (startup_bench)' : '-');
+  row('idle CPU waiting for a key', idle ? idle.tab.toFixed(2) + ' % of a core (the tab)' : '-',
+    winIdle ? winIdle[1] + ' % of a core (idle_bench)' : '-');
   if (idle) row('  the whole browser, idle', idle.all.toFixed(2) + ' % of a core', '');
 
   if (failures.length) {

@@ -4,7 +4,6 @@
 // a key or click arrives or the clock is due to show its next second, so
 // an editor waiting for a key costs the browser nothing in between.
 #include <emscripten.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -168,12 +167,6 @@ void WebPlatform::idle() {
 
 namespace pf {
 
-std::unique_ptr<Platform> make_window(const Options& opt) {
-  // The browser's C library starts with a mask that takes every right
-  // away, so a saved score would come back from the storage unreadable;
-  // files get the rights they get on the desktop.
-  ::umask(022);
-  return std::make_unique<web::WebPlatform>(opt);
-}
+std::unique_ptr<Platform> make_window(const Options& opt) { return std::make_unique<web::WebPlatform>(opt); }
 
 }  // namespace pf
