@@ -343,7 +343,6 @@ function startZef() {
     e.preventDefault();
     focus();
   });
-  window.addEventListener('pagehide', () => events.push('C'));
   // Unsaved work (the title starts with "*"): the browser asks before the
   // page goes, as it cannot give the program time to rescue it.
   window.addEventListener('beforeunload', (e) => {

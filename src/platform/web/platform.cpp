@@ -24,8 +24,7 @@ EM_JS(void, zef_present, (const uint8_t* rgba, int top, int rows), {
 });
 // The next event the page gathered into buf as UTF-8: "K<name> <modifiers>"
 // for a key press, "T<text>" for typed or committed text, "P<text>" for what
-// an input method is composing, "C" when the page is being closed. -1 when
-// there is none.
+// an input method is composing. -1 when there is none.
 // An event longer than the buffer stays at the head of the queue and its
 // length is returned.
 EM_JS(int, zef_take_event, (char* buf, int cap), {
@@ -84,9 +83,7 @@ bool WebPlatform::take_events() {
     any = true;
     const std::string e(buf.data(), static_cast<size_t>(n));
     if (e.empty()) continue;
-    if (e[0] == 'C') {
-      request_close();
-    } else if (e[0] == 'P') {
+    if (e[0] == 'P') {
       // What the input method composes: its text, the cursor at its end.
       keyboard_.on_composition(composition_text(std::string_view(e).substr(1), 1 << 30));
     } else if (e[0] == 'T') {
