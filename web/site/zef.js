@@ -360,9 +360,12 @@ function startZef() {
     const chosen = fileList.value;
     let names = [];
     try { names = songFiles(FS); } catch (e) { /* not mounted yet */ }
-    // The latest changed score first: the one the buttons act on unless
-    // another is chosen.
-    names.sort((a, b) => FS.stat(SONGS + '/' + b).mtime - FS.stat(SONGS + '/' + a).mtime);
+    // Scores first, the latest changed first: the one the buttons act on
+    // unless another is chosen. Then the other files (lyrics, the
+    // recovery file), latest first too.
+    const isScore = (n) => /\.MDC$/i.test(n);
+    names.sort((a, b) => (isScore(b) - isScore(a)) ||
+      (FS.stat(SONGS + '/' + b).mtime - FS.stat(SONGS + '/' + a).mtime));
     fileList.replaceChildren(...names.map((n) => new Option(n, n)));
     if (names.includes(chosen)) fileList.value = chosen;
   }
