@@ -12,6 +12,13 @@ namespace zef {
 
 namespace {
 
+// A text that fits is written as it stands, a lone lead byte at its end
+// included (the reader keeps it, so the file reads back the same); only a
+// longer one is cut, never inside a double-byte character.
+std::string within(std::string_view text, size_t bytes) {
+  return text.size() <= bytes ? std::string(text) : first_bytes(text, static_cast<int>(bytes));
+}
+
 constexpr std::string_view kCrLf = "\r\n";
 constexpr char kEndOfText = 26;
 constexpr std::string_view kFormatLine = ";#@BPCMDT01>precompressed MDT by BPLAY format";
@@ -117,7 +124,7 @@ class LyricFeed {
     const std::string& entry = tables_.lyrics[index_];
     // The line holds the opening quote and the lyric text.
     const std::string_view line = std::string_view(entry).substr(0, entry.size() - 5);
-    const std::string kept = first_bytes(line, 1 + kLyricTextBytes);
+    const std::string kept = within(line, 1 + kLyricTextBytes);
     if (kept.size() < line.size() && watch_) watch_->text_cut();
     out_ += kCrLf;
     out_ += ';';
@@ -184,7 +191,7 @@ std::string score_file_bytes(const ScoreText& in, SaveWatcher* watch) {
 
   for (int entry = 3; entry <= 7; ++entry) {
     const std::string& comment = in.tables.header[entry];
-    const std::string kept = first_bytes(comment, kCommentBytes);
+    const std::string kept = within(comment, kCommentBytes);
     if (kept.size() < comment.size() && watch) watch->text_cut();
     out += ';';
     out += kept;

@@ -255,5 +255,23 @@ TEST(ScoreWriter, CommentLinesAsTheyStand) {
   EXPECT_EQ(lines[4], ";;#@BPCMDT");
 }
 
+// A text that fits is written byte for byte, even one that ends in a lead
+// byte without its trail (the reader keeps such a byte, so dropping it
+// would make a loaded score save as a different one); a text that does not
+// fit is cut before a double-byte character, never inside it.
+TEST(ScoreWriter, TextsThatFitAreWrittenAsTheyStand) {
+  const std::string lone_lead = "line 1\x8D";
+  SmallScore s;
+  s.add(bar_of(120, 4.0f), bar_of(120, 4.0f));
+  s.tables.header[3] = lone_lead;
+  s.tables.header[4] = std::string(kCommentBytes - 1, 'a') + "\x8D\x40";  // one byte too many
+  s.tables.lyrics[1] = lyric_entry(lone_lead, 1, 0);
+  const FileImage back = read_score_bytes(s.bytes(0), 0);
+  ASSERT_EQ(back.comments.size(), 5u);
+  EXPECT_EQ(back.comments[0], lone_lead);
+  EXPECT_EQ(back.comments[1], std::string(kCommentBytes - 1, 'a'));
+  EXPECT_EQ(back.score.lyrics[1], lyric_entry(lone_lead, 1, 0));
+}
+
 }  // namespace
 }  // namespace zef::test
