@@ -4,30 +4,16 @@
 #include <cstdint>
 
 #include "formats/midi.h"
+#include "formats/smf.h"
 #include "formats/songtime.h"
 
 namespace zef {
 
 namespace {
 
-void put_vlq(std::string& out, uint32_t v) {
-  char buf[5];
-  int n = 0;
-  buf[n++] = static_cast<char>(v & 0x7F);
-  while ((v >>= 7) != 0) buf[n++] = static_cast<char>(0x80 | (v & 0x7F));
-  while (n > 0) out += buf[--n];
-}
-
-void put_be(std::string& out, uint32_t v, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
 void put_meta(std::string& body, long delta, int type, const std::string& data) {
   put_vlq(body, static_cast<uint32_t>(std::max(0L, delta)));
-  body += static_cast<char>(0xFF);
-  body += static_cast<char>(type);
-  put_vlq(body, static_cast<uint32_t>(data.size()));
-  body += data;
+  body += meta_event(type, data);
 }
 
 bool has_double_byte_text(const std::vector<StampedLine>& lines) {

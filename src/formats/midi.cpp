@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "formats/smf.h"
 #include "playback/lyricsteps.h"
 #include "playback/playstring.h"
 
@@ -21,26 +22,6 @@ struct Event {
   int order;
   std::string bytes;
 };
-
-void put_vlq(std::string& out, uint32_t v) {
-  char buf[5];
-  int n = 0;
-  buf[n++] = static_cast<char>(v & 0x7F);
-  while ((v >>= 7) != 0) buf[n++] = static_cast<char>(0x80 | (v & 0x7F));
-  while (n > 0) out += buf[--n];
-}
-
-void put_be(std::string& out, uint32_t v, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-std::string meta(int type, const std::string& data) {
-  std::string e;
-  e += static_cast<char>(0xFF);
-  e += static_cast<char>(type);
-  put_vlq(e, static_cast<uint32_t>(data.size()));
-  return e + data;
-}
 
 bool before(const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; }
 
@@ -67,7 +48,7 @@ std::string track_chunk(std::vector<Event> events, long end, std::vector<Event> 
     now = e.tick;
   }
   put_vlq(body, static_cast<uint32_t>(std::max(0L, end - now)));
-  body += meta(0x2F, "");
+  body += meta_event(0x2F, "");
   std::string chunk = "MTrk";
   put_be(chunk, static_cast<uint32_t>(body.size()), 4);
   return chunk + body;
@@ -116,7 +97,7 @@ std::string time_signature_event(float beats, int split) {
   } else {
     d = {static_cast<char>(beats), note_value_power(2, split), clocks, 8};
   }
-  return meta(0x58, d);
+  return meta_event(0x58, d);
 }
 
 // Microseconds per MIDI quarter note to the nearest whole one: tempo 35 is
@@ -125,14 +106,14 @@ std::string tempo_event(int tempo, int split) {
   const uint32_t t = static_cast<uint32_t>(std::clamp(tempo, 1, 999)) * static_cast<uint32_t>(split);
   std::string d;
   put_be(d, (60000000u + t / 2) / t, 3);
-  return meta(0x51, d);
+  return meta_event(0x51, d);
 }
 
 std::string key_event(int key) {
   std::string d;
   d += static_cast<char>(static_cast<int8_t>(std::clamp(key, -7, 7)));
   d += '\0';
-  return meta(0x59, d);
+  return meta_event(0x59, d);
 }
 
 }  // namespace
@@ -160,8 +141,8 @@ std::string score_to_midi(const Score& score, const FileTables& tables, int last
   last_bar = std::clamp(last_bar, 1, kMaxBar);
   const int split = quarter_split(score, last_bar);
   // Each track opens with its name.
-  std::vector<Event> conductor{{0, 0, meta(0x03, "zef_jq")}};
-  std::vector<Event> melody[kTracks] = {{{0, 0, meta(0x03, "Track 1")}}, {{0, 0, meta(0x03, "Track 2")}}};
+  std::vector<Event> conductor{{0, 0, meta_event(0x03, "zef_jq")}};
+  std::vector<Event> melody[kTracks] = {{{0, 0, meta_event(0x03, "Track 1")}}, {{0, 0, meta_event(0x03, "Track 2")}}};
   std::vector<Event> lyrics;
   std::vector<long> bar_start(kMaxBar + 2, 0);
 
@@ -216,7 +197,7 @@ std::string score_to_midi(const Score& score, const FileTables& tables, int last
     const auto [bar, position] = anchor_of(entry);
     if (bar < 1 || bar > last_bar) continue;
     const long at = std::min(bar_start[bar] + position * kTicksPerSlot / 2, bar_start[bar + 1]);
-    lyrics.push_back({at, 1, meta(0x05, lyric_event_text(entry))});
+    lyrics.push_back({at, 1, meta_event(0x05, lyric_event_text(entry))});
   }
 
   std::string out = "MThd";

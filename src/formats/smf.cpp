@@ -102,6 +102,26 @@ std::string read_track(std::string_view body, int number, std::vector<SmfEvent>&
 
 }  // namespace
 
+void put_vlq(std::string& out, uint32_t v) {
+  char buf[5];
+  int n = 0;
+  buf[n++] = static_cast<char>(v & 0x7F);
+  while ((v >>= 7) != 0) buf[n++] = static_cast<char>(0x80 | (v & 0x7F));
+  while (n > 0) out += buf[--n];
+}
+
+void put_be(std::string& out, uint32_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::string meta_event(int type, const std::string& data) {
+  std::string e;
+  e += static_cast<char>(0xFF);
+  e += static_cast<char>(type);
+  put_vlq(e, static_cast<uint32_t>(data.size()));
+  return e + data;
+}
+
 std::string read_smf(std::string_view bytes, SmfFile& out) {
   out = SmfFile{};
   CheckedReader in(bytes);

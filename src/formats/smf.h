@@ -1,7 +1,8 @@
-// Standard MIDI Files as they are read for the import: the header, and
-// every track's events at their absolute ticks. Running status, meta
-// events and SysEx are understood; anything that runs past its chunk is
-// refused with a reason instead of being guessed at.
+// Standard MIDI Files: the byte pieces the MIDI and karaoke exports write
+// them with, and the reading for the import: the header, and every
+// track's events at their absolute ticks. Running status, meta events and
+// SysEx are understood; anything that runs past its chunk is refused with
+// a reason instead of being guessed at.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,16 @@ struct SmfFile {
   bool smpte = false;
   std::vector<std::vector<SmfEvent>> tracks;
 };
+
+// Appends `v` as a variable-length quantity (7 bits a byte, most
+// significant first, the high bit set on all but the last).
+void put_vlq(std::string& out, uint32_t v);
+
+// Appends the low `bytes` bytes of `v`, most significant first.
+void put_be(std::string& out, uint32_t v, int bytes);
+
+// A meta event of `type` holding `data`, without its delta time.
+std::string meta_event(int type, const std::string& data);
 
 // Reads `bytes` into `out`. Returns "" or a short English reason why the
 // file cannot be read ("not a MIDI file", "track 2 is cut short" ...).

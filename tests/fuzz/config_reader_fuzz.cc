@@ -6,25 +6,16 @@
 // "=".
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "files/config.h"
 #include "files/errors.h"
 #include "help/DISPHELP.h"
 #include "platform/files.h"
 
 namespace {
-
-#define CHECK(cond)                                                          \
-  do {                                                                       \
-    if (!(cond)) {                                                           \
-      std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-      std::abort();                                                          \
-    }                                                                        \
-  } while (0)
 
 bool one_line(std::string_view s) {
   return s.size() <= pf::LineReader::kMaxLine && s.find_first_of("\r\n\x1a") == std::string_view::npos;

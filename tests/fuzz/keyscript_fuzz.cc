@@ -4,22 +4,13 @@
 // a composition text no longer than the script, a snapshot name that stays
 // inside the snapshot folder.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "platform/keyscript.h"
 
 namespace {
-
-#define CHECK(cond)                                                          \
-  do {                                                                       \
-    if (!(cond)) {                                                           \
-      std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-      std::abort();                                                          \
-    }                                                                        \
-  } while (0)
 
 bool safe_name(const std::string& n) {
   if (n.empty() || n.size() > 100 || n[0] == '.') return false;

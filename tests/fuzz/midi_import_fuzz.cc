@@ -3,24 +3,15 @@
 // makes must be a score the editor can hold, which the score file writer
 // and reader carry over whole.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "core/score.h"
 #include "formats/midiimport.h"
 #include "formats/scorefile.h"
 
 namespace {
-
-#define CHECK(cond)                                                          \
-  do {                                                                       \
-    if (!(cond)) {                                                           \
-      std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-      std::abort();                                                          \
-    }                                                                        \
-  } while (0)
 
 bool valid_note_cell(std::string_view c) {
   if (c == "P64 ") return true;
