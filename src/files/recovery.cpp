@@ -293,13 +293,13 @@ void RecoveryKeeper::forget(const Config& cfg) {
 // ---- the keyboard ----
 
 std::string KeepingKeyboard::read() {
-  if (ws_.recovery && !inner_->key_waiting()) ws_.recovery->keep(ws_, true);
-  return inner_->read();
+  if (ws_.recovery && !inner().key_waiting()) ws_.recovery->keep(ws_, true);
+  return pf::ForwardingKeyboard::read();
 }
 
 std::optional<pf::Trap> KeepingKeyboard::take_trap() {
   if (ws_.recovery) ws_.recovery->keep(ws_, false);
-  return inner_->take_trap();
+  return pf::ForwardingKeyboard::take_trap();
 }
 
 // ---- start-up ----

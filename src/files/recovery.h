@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "core/workspace.h"
+#include "platform/forwarding_keyboard.h"
 #include "platform/platform.h"
 
 namespace zef {
@@ -82,25 +83,14 @@ class RecoveryKeeper {
 // The keyboard as the program sees it once the keeper is armed: before the
 // program waits for a key that has not come, and each time a playback run
 // looks for its trapped keys, the keeper gets its turn.
-class KeepingKeyboard : public pf::Keyboard {
+class KeepingKeyboard : public pf::ForwardingKeyboard {
  public:
-  KeepingKeyboard(Workspace& ws, pf::Keyboard* inner) : ws_(ws), inner_(inner) {}
+  KeepingKeyboard(Workspace& ws, pf::Keyboard* inner) : pf::ForwardingKeyboard(*inner), ws_(ws) {}
   std::string read() override;
-  bool key_waiting() override { return inner_->key_waiting(); }
-  void arm_traps(bool on) override { inner_->arm_traps(on); }
   std::optional<pf::Trap> take_trap() override;
-  // Text input and the input method are the inner keyboard's.
-  void text_input(bool on) override {
-    pf::Keyboard::text_input(on);
-    inner_->text_input(on);
-  }
-  void text_spot(int row, int column) override { inner_->text_spot(row, column); }
-  pf::Composition composition() override { return inner_->composition(); }
-  pf::Keyboard* inner() const { return inner_; }
 
  private:
   Workspace& ws_;
-  pf::Keyboard* inner_;
 };
 
 // Start-up, once the first bar page is drawn: when a recovery file is

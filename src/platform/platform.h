@@ -43,6 +43,8 @@ struct Composition {
 // Keys that a playback run traps while sound plays.
 enum class Trap { Esc, Blank, Return };
 
+// A new virtual here is forwarded by ForwardingKeyboard too
+// (platform/forwarding_keyboard.h), which every wrapper derives from.
 class Keyboard {
  public:
   virtual ~Keyboard() = default;

@@ -25,6 +25,7 @@
 
 #include "lineedit/INPUT.h"
 #include "platform/backend.h"
+#include "platform/forwarding_keyboard.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sjis.h"
 
@@ -145,10 +146,10 @@ bool row_matches(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
 // Hands the field the real keyboard's keys, and plays the input method at
 // the field's reads: a composition first; once the field shows it, the
 // window's picture is taken and the text committed, then RETURN.
-class InputMethodPlayer : public pf::Keyboard {
+class InputMethodPlayer : public pf::ForwardingKeyboard {
  public:
   InputMethodPlayer(pf::sdl::SdlPlatform& p, std::function<void()> composing)
-      : p_(p), inner_(p.keyboard()), composing_(std::move(composing)) {}
+      : pf::ForwardingKeyboard(p.keyboard()), p_(p), composing_(std::move(composing)) {}
   std::string read() override {
     if (std::chrono::steady_clock::now() > deadline_) throw std::runtime_error("the field never showed the composition");
     if (step_ == 0) {
@@ -167,19 +168,11 @@ class InputMethodPlayer : public pf::Keyboard {
       SDL_PushEvent(&k);
       step_ = 2;
     }
-    return inner_.read();
+    return pf::ForwardingKeyboard::read();
   }
-  bool key_waiting() override { return inner_.key_waiting(); }
-  void arm_traps(bool on) override { inner_.arm_traps(on); }
-  std::optional<pf::Trap> take_trap() override { return inner_.take_trap(); }
-  void text_input(bool on) override {
-    pf::Keyboard::text_input(on);
-    inner_.text_input(on);
-  }
-  void text_spot(int row, int column) override { inner_.text_spot(row, column); }
   // The field asks for the composition, and draws it before its next read.
   pf::Composition composition() override {
-    pf::Composition c = inner_.composition();
+    pf::Composition c = pf::ForwardingKeyboard::composition();
     field_has_composition_ = field_has_composition_ || !c.text.empty();
     return c;
   }
@@ -193,7 +186,6 @@ class InputMethodPlayer : public pf::Keyboard {
     SDL_PushEvent(&e);
   }
   pf::sdl::SdlPlatform& p_;
-  pf::sdl::SdlKeyboard& inner_;
   std::function<void()> composing_;
   int step_ = 0;
   bool field_has_composition_ = false;

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "platform/forwarding_keyboard.h"
 #include "platform/platform.h"
 
 namespace zef::testing {
@@ -39,31 +40,21 @@ namespace zef::testing {
 
 // A keyboard that looks at the screen each time it hands the program a
 // key: what the user saw when pressing it.
-class WatchedKeys : public pf::Keyboard {
+class WatchedKeys : public pf::ForwardingKeyboard {
  public:
   WatchedKeys(pf::Platform& p, std::function<void(const std::string&)> on_key)
-      : platform_(p), inner_(*p.keys), on_key_(std::move(on_key)) {
+      : pf::ForwardingKeyboard(*p.keys), platform_(p), on_key_(std::move(on_key)) {
     platform_.keys = this;
   }
-  ~WatchedKeys() override { platform_.keys = &inner_; }
+  ~WatchedKeys() override { platform_.keys = &inner(); }
   std::string read() override {
-    std::string k = inner_.read();
+    std::string k = pf::ForwardingKeyboard::read();
     if (!k.empty()) on_key_(k);
     return k;
   }
-  bool key_waiting() override { return inner_.key_waiting(); }
-  void arm_traps(bool on) override { inner_.arm_traps(on); }
-  std::optional<pf::Trap> take_trap() override { return inner_.take_trap(); }
-  void text_input(bool on) override {
-    pf::Keyboard::text_input(on);
-    inner_.text_input(on);
-  }
-  void text_spot(int row, int column) override { inner_.text_spot(row, column); }
-  pf::Composition composition() override { return inner_.composition(); }
 
  private:
   pf::Platform& platform_;
-  pf::Keyboard& inner_;
   std::function<void(const std::string&)> on_key_;
 };
 

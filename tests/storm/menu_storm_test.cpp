@@ -20,6 +20,7 @@
 #include "files/config.h"
 #include "files/tables.h"
 #include "platform/backend.h"
+#include "platform/forwarding_keyboard.h"
 #include "platform/platform.h"
 #include "support/scratch.h"
 #include "support/workspace_rig.h"
@@ -84,12 +85,12 @@ testing::AssertionResult whole(const zef::Score& score, const zef::EditState& ed
 
 // Hands the script's keys on, and checks the state each time the program
 // asks for the next one: the key before has then been fully acted on.
-class CheckingKeyboard : public pf::Keyboard {
+class CheckingKeyboard : public pf::ForwardingKeyboard {
  public:
   CheckingKeyboard(pf::Keyboard* inner, const zef::Score& score, const zef::EditState& ed)
-      : inner_(inner), score_(score), ed_(ed) {}
+      : pf::ForwardingKeyboard(*inner), score_(score), ed_(ed) {}
   std::string read() override {
-    std::string k = inner_->read();
+    std::string k = pf::ForwardingKeyboard::read();
     if (!k.empty()) {
       ++keys;
       if (!failure) {
@@ -99,15 +100,10 @@ class CheckingKeyboard : public pf::Keyboard {
     }
     return k;
   }
-  bool key_waiting() override { return inner_->key_waiting(); }
-  void arm_traps(bool on) override { inner_->arm_traps(on); }
-  std::optional<pf::Trap> take_trap() override { return inner_->take_trap(); }
-
   long keys = 0;
   std::optional<std::string> failure;
 
  private:
-  pf::Keyboard* inner_;
   const zef::Score& score_;
   const zef::EditState& ed_;
 };

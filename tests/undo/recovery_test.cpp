@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "files/recovery.h"
+#include "platform/headless/headless.h"
+#include "platform/sjis.h"
 #include "rig.h"
 #include "support/program.h"
 
@@ -236,6 +238,27 @@ struct SteppedClock : pf::Clock {
   void delay_ms(int ms) override { inner->delay_ms(ms); }
   int64_t steady_ms() override { return now; }
 };
+
+// The keeper's keyboard stands in front of the machine's for the whole
+// session: a text field behind it still switches the input method on,
+// places its candidate window and sees what it composes.
+TEST(RecoveryKeeper, ItsKeyboardHandsTheInputMethodOn) {
+  Editor e("ime:\"か\" \"x\"");
+  // The script keyboard itself, behind the rig's watching one.
+  auto* script = dynamic_cast<pf::headless::ScriptKeyboard*>(e.keys.inner);
+  ASSERT_NE(script, nullptr);
+  zef::KeepingKeyboard keys(*e.ws, script);
+  keys.text_input(true);
+  EXPECT_TRUE(script->text_input_on());
+  keys.text_spot(5, 14);
+  EXPECT_EQ(script->text_spot(), std::make_pair(5, 14));
+  EXPECT_EQ(keys.read(), "") << "the read that finds the composition";
+  EXPECT_EQ(keys.composition(), (pf::Composition{pf::sj("か"), 2}));
+  EXPECT_TRUE(keys.key_waiting());
+  EXPECT_EQ(keys.read(), "x");
+  keys.text_input(false);
+  EXPECT_FALSE(script->text_input_on());
+}
 
 TEST(RecoveryKeeper, WritesAtOnceWhenWaitingAndWithinASecondOtherwise) {
   Editor e;
