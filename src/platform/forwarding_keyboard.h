@@ -31,8 +31,14 @@ class ForwardingKeyboard : public Keyboard {
 
   Keyboard& inner() const { return *inner_; }
 
+ protected:
+  // For a wrapper made before the keyboard it stands in front of (a test
+  // rig's member); it forwards nothing until forward_to names that one.
+  ForwardingKeyboard() = default;
+  void forward_to(Keyboard& inner) { inner_ = &inner; }
+
  private:
-  Keyboard* inner_;
+  Keyboard* inner_ = nullptr;
 };
 
 }  // namespace pf

@@ -15,6 +15,7 @@
 #include "core/workspace.h"
 #include "files/filedialog.h"
 #include "platform/backend.h"
+#include "platform/forwarding_keyboard.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
 #include "support/scratch.h"
@@ -26,8 +27,8 @@ namespace fs = std::filesystem;
 
 // Passes the script's keys on and, each time one is taken, lets the test
 // look at the screen as the dialog left it for that key.
-struct WatchedKeys : pf::Keyboard {
-  pf::Keyboard* inner = nullptr;
+struct WatchedKeys : pf::ForwardingKeyboard {
+  using pf::ForwardingKeyboard::forward_to;
   std::function<void(const std::string& key)> on_key;
   // Reads that find no key before each key of the script, as when the
   // user is slow: the headless keyboard itself never makes anyone wait.
@@ -39,13 +40,10 @@ struct WatchedKeys : pf::Keyboard {
       return "";
     }
     empty_reads_left = empty_reads_before_each_key;
-    std::string k = inner->read();
+    std::string k = pf::ForwardingKeyboard::read();
     if (!k.empty() && on_key) on_key(k);
     return k;
   }
-  bool key_waiting() override { return inner->key_waiting(); }
-  void arm_traps(bool on) override { inner->arm_traps(on); }
-  std::optional<pf::Trap> take_trap() override { return inner->take_trap(); }
 };
 
 inline std::string sj(const char* utf8) { return pf::sj(utf8); }
@@ -74,7 +72,7 @@ struct Rig : test_support::HeadlessWorkspace {
     o.snap_dir = dir.string();
     o.fixed_time = "1992-07-04 09:15:30";
     start(o, script);
-    keys.inner = platform->keys;
+    keys.forward_to(*platform->keys);
     platform->keys = &keys;
 
     // Each rig is a fresh start of the program.

@@ -245,7 +245,7 @@ struct SteppedClock : pf::Clock {
 TEST(RecoveryKeeper, ItsKeyboardHandsTheInputMethodOn) {
   Editor e("ime:\"か\" \"x\"");
   // The script keyboard itself, behind the rig's watching one.
-  auto* script = dynamic_cast<pf::headless::ScriptKeyboard*>(e.keys.inner);
+  auto* script = dynamic_cast<pf::headless::ScriptKeyboard*>(&e.keys.inner());
   ASSERT_NE(script, nullptr);
   zef::KeepingKeyboard keys(*e.ws, script);
   keys.text_input(true);
