@@ -16,26 +16,14 @@
 #include "platform/backend.h"
 #include "platform/sjis.h"
 #include "playback/preview.h"
+#include "support/bar_strings.h"
 #include "support/scratch.h"
 #include "support/workspace_rig.h"
 
 namespace zef::hear {
 
-// A bar string: the tempo cell, then `cells`, filled up with empty cells to
-// the slot count of the time signature.
-inline std::string bar_of(const std::string& tempo, float beats, const std::string& cells = "") {
-  std::string s = tempo + cells;
-  const size_t length = 4 + static_cast<size_t>(beats * 8) * 4;
-  while (s.size() < length) s += kEmptyCell;
-  s.resize(length);
-  return s;
-}
-
-inline std::string repeat(const std::string& cell, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += cell;
-  return s;
-}
+using test_support::bar_of;
+using test_support::repeat;
 
 struct LogLine {
   long long time = -1;

@@ -10,25 +10,14 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/sdl.h"
+#include "support/driver_allocations.h"
 #include "support/scratch.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// SDL's drivers keep a few allocations for the life of the process; they
-// are not the program's leaks.
-struct DriverAllocations {
-  DriverAllocations() {}
-  ~DriverAllocations() {}
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan::ScopedDisabler not_ours;
-#endif
-};
+using test_support::DriverAllocations;
 
 struct DiskWindow {
   test_support::ScratchDir dir{"hear_window"};

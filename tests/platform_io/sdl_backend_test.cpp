@@ -10,25 +10,11 @@
 #include "platform/close_request.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sjis.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "support/driver_allocations.h"
 
 namespace {
 
-// The graphics drivers that SDL loads to draw keep a few allocations for
-// the life of the process, out of our reach; they are not the program's
-// leaks, so the leak checker is told to look away while a window is made
-// and taken down. Everything else in these tests is still checked.
-struct DriverAllocations {
-  // Kept as a guard object in every build, also where it holds nothing.
-  DriverAllocations() {}
-  ~DriverAllocations() {}
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan::ScopedDisabler not_ours;
-#endif
-};
+using test_support::DriverAllocations;
 
 using Clock = std::chrono::steady_clock;
 

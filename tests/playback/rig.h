@@ -15,6 +15,7 @@
 #include "files/tables.h"
 #include "platform/backend.h"
 #include "platform/sjis.h"
+#include "support/bar_strings.h"
 #include "support/scratch.h"
 #include "support/workspace_rig.h"
 
@@ -33,21 +34,8 @@ inline std::filesystem::path scratch_dir(const std::string& name) {
 
 using test_support::read_bytes;
 
-// A bar string: the tempo cell, then `cells` (4 characters each), filled up
-// with empty cells to the slot count of the time signature.
-inline std::string bar_of(const std::string& tempo, float beats, const std::string& cells = "") {
-  std::string s = tempo + cells;
-  const size_t length = 4 + static_cast<size_t>(beats * 8) * 4;
-  while (s.size() < length) s += "P64 ";
-  s.resize(length);
-  return s;
-}
-
-inline std::string repeat(const std::string& cell, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += cell;
-  return s;
-}
+using test_support::bar_of;
+using test_support::repeat;
 
 struct Rig : test_support::HeadlessWorkspace {
   std::filesystem::path dir;
