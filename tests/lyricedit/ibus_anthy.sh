@@ -8,6 +8,7 @@
 #
 # usage: ibus_anthy.sh ZEF_JQ SOURCE_DIR      (exit 77: skipped)
 set -u
+source "$(dirname "$0")/../support/xvfb.sh"
 zef=$1
 src=$2
 
@@ -51,12 +52,7 @@ for name in composing committed; do
 done
 rm -f songs/*
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "ibus: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" || { echo "ibus: Xvfb did not start"; exit 1; }
 
 eval "$(dbus-launch --sh-syntax)"
 dbus_pid=$DBUS_SESSION_BUS_PID

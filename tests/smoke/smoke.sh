@@ -6,6 +6,7 @@
 #
 # usage: smoke.sh ZEF_JQ SOURCE_DIR      (exit 77: skipped)
 set -u
+source "$(dirname "$0")/../support/xvfb.sh"
 zef=$1
 src=$2
 
@@ -40,12 +41,7 @@ for name in start menu; do
 done
 
 # A free display number, chosen by the server.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "smoke: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" || { echo "smoke: Xvfb did not start"; exit 1; }
 export SDL_AUDIODRIVER=dummy
 # In a sanitizer build: the X and GL drivers SDL loads keep allocations of
 # their own to the end; the headless runs above are checked for leaks.

@@ -7,6 +7,7 @@
 #
 # usage: window_kill.sh ZEF_JQ      (exit 77: skipped)
 set -u
+source "$(dirname "$0")/../support/xvfb.sh"
 zef=$1
 
 skip() {
@@ -37,12 +38,7 @@ for place in "$work/killed" "$work/reference"; do
 done
 recovery=$work/killed/tmp/ZEF_JQ.RCV
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" || fail "Xvfb did not start"
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
