@@ -11,6 +11,7 @@
 #include "files/errors.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
+#include "support/fixed_clock.h"
 #include "support/scratch.h"
 
 namespace {
@@ -181,13 +182,7 @@ TEST(PaletteValue, ValidPrefixOfTheText) {
   for (auto [text, v] : cases) EXPECT_EQ(zef::palette_value(text), v) << '"' << text << '"';
 }
 
-class FixedClock : public pf::Clock {
- public:
-  std::string time_of_day() override { return "09:15:30"; }
-  std::string date() override { return "1992-07-04"; }
-  void pause(double) override {}
-  void delay_ms(int) override {}
-};
+using test_support::FixedClock;
 
 TEST(ReadHeaderTemplate, FirstPlaceholdersTakeDateAndTime) {
   ScratchDir dir;

@@ -15,19 +15,14 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "playback/lyricsteps.h"
+#include "support/fixed_clock.h"
 #include "support/scratch.h"
 
 namespace {
 
 using test_support::ScratchDir;
 
-class FixedClock : public pf::Clock {
- public:
-  std::string time_of_day() override { return "09:15:30"; }
-  std::string date() override { return "1992-07-04"; }
-  void pause(double) override {}
-  void delay_ms(int) override {}
-};
+using test_support::FixedClock;
 
 // Each reader, given a file of two lines, hands back what it took from them.
 struct Kind {

@@ -7,6 +7,7 @@
 #include "display/GAMEN.h"
 #include "playback/playhead.h"
 #include "playback/playstring.h"
+#include "playback/watch_sound.h"
 #include "rig.h"
 #include "startup/harness.h"
 
@@ -81,25 +82,14 @@ int playhead_slot(const pf::Screen& s) {
   return found;
 }
 
-// A sound service that looks at the screen whenever a note is sounded.
-class Watch : public pf::Sound {
+// Looks at the screen whenever a note is sounded (not at the tempo and
+// length strings around the notes).
+class Watch : public zef::testing::WatchedSound {
  public:
   Watch(pf::Platform& p, std::function<void(std::string_view)> on_note)
-      : p_(p), inner_(*p.sound), on_note_(std::move(on_note)) {
-    p_.sound = this;
-  }
-  ~Watch() override { p_.sound = &inner_; }
-  void beep() override { inner_.beep(); }
-  void play(std::string_view mml) override {
-    if (mml.starts_with("O")) on_note_(mml);
-    inner_.play(mml);
-  }
-  void stop() override { inner_.stop(); }
-
- private:
-  pf::Platform& p_;
-  pf::Sound& inner_;
-  std::function<void(std::string_view)> on_note_;
+      : zef::testing::WatchedSound(p, [on_note = std::move(on_note)](std::string_view mml) {
+          if (mml.starts_with("O")) on_note(mml);
+        }) {}
 };
 
 TEST(PlayFromHere, ThePageFollowsAndThePlayheadMarksTheSlot) {
