@@ -9,7 +9,6 @@
 #include <cstring>
 #include <span>
 
-#include "platform/close_request.h"
 #include "platform/keyboard_names.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sjis.h"
@@ -104,59 +103,18 @@ Layout keyboard_layout() {
 
 Composition composition_of(const char* utf8, int cursor_chars) { return composition_text(utf8, cursor_chars); }
 
-void SdlKeyboard::on_key(const std::string& k) {
-  // A note preview lasts until the next key.
-  p_.audio().cut_preview();
-  if (armed_) {
-    if (auto t = trap_of(k)) {
-      trap_ = *t;
-      return;
-    }
-  }
-  if (queue_.size() < kTypeAhead) queue_.push_back(k);
-}
+// A note preview lasts until the next key.
+void SdlKeyboard::key_arrived() { p_.audio().cut_preview(); }
+
+void SdlKeyboard::pump() { p_.pump_if_stale(); }
 
 void SdlKeyboard::text_input(bool on) {
   Keyboard::text_input(on);
   if (on && !SDL_IsTextInputActive()) SDL_StartTextInput();
   if (!on && SDL_IsTextInputActive()) SDL_StopTextInput();
-  // Leaving the field ends whatever the input method was composing.
-  if (!on) composition_ = {};
+  if (!on) end_composition();
 }
 
 void SdlKeyboard::text_spot(int row, int column) { p_.set_text_spot(row, column); }
-
-Composition SdlKeyboard::composition() {
-  p_.pump_if_stale();
-  return composition_;
-}
-
-std::string SdlKeyboard::read() {
-  check_close();
-  p_.pump_if_stale();
-  check_close();
-  if (queue_.empty()) return "";
-  std::string k = queue_.front();
-  queue_.pop_front();
-  note_key_taken();
-  return k;
-}
-
-bool SdlKeyboard::key_waiting() {
-  p_.pump_if_stale();
-  return !queue_.empty();
-}
-
-void SdlKeyboard::arm_traps(bool on) {
-  armed_ = on;
-  trap_.reset();
-}
-
-std::optional<Trap> SdlKeyboard::take_trap() {
-  p_.pump_if_stale();
-  auto t = trap_;
-  trap_.reset();
-  return t;
-}
 
 }  // namespace pf::sdl

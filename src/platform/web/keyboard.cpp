@@ -12,7 +12,6 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/close_request.h"
 #include "platform/keyboard_names.h"
 #include "platform/web/web.h"
 
@@ -42,56 +41,17 @@ std::optional<std::string> browser_key(const std::string& name, bool shift, bool
   return std::nullopt;
 }
 
-void WebKeyboard::on_key(const std::string& k) {
-  p_.audio().cut_preview();
-  if (armed_) {
-    if (auto t = trap_of(k)) {
-      trap_ = *t;
-      return;
-    }
-  }
-  if (queue_.size() < kTypeAhead) queue_.push_back(k);
-}
+// A note preview lasts until the next key.
+void WebKeyboard::key_arrived() { p_.audio().cut_preview(); }
 
-std::string WebKeyboard::read() {
-  check_close();
-  p_.pump_if_stale();
-  check_close();
-  if (queue_.empty()) return "";
-  std::string k = queue_.front();
-  queue_.pop_front();
-  return k;
-}
-
-bool WebKeyboard::key_waiting() {
-  p_.pump_if_stale();
-  return !queue_.empty();
-}
-
-void WebKeyboard::arm_traps(bool on) {
-  armed_ = on;
-  trap_.reset();
-}
+void WebKeyboard::pump() { p_.pump_if_stale(); }
 
 void WebKeyboard::text_input(bool on) {
   Keyboard::text_input(on);
   zef_text_input(on);
-  // Leaving the field ends whatever the input method was composing.
-  if (!on) composition_ = {};
+  if (!on) end_composition();
 }
 
 void WebKeyboard::text_spot(int row, int column) { zef_text_spot(row, column); }
-
-Composition WebKeyboard::composition() {
-  p_.pump_if_stale();
-  return composition_;
-}
-
-std::optional<Trap> WebKeyboard::take_trap() {
-  p_.pump_if_stale();
-  auto t = trap_;
-  trap_.reset();
-  return t;
-}
 
 }  // namespace pf::web

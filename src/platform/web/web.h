@@ -15,6 +15,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock_time.h"
+#include "platform/event_keyboard.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/sound_mml.h"
@@ -39,29 +40,18 @@ std::optional<std::string> browser_key(const std::string& name, bool shift, bool
 
 class WebPlatform;
 
-class WebKeyboard : public Keyboard {
+class WebKeyboard : public EventKeyboard {
  public:
   explicit WebKeyboard(WebPlatform& p) : p_(p) {}
-  std::string read() override;
-  bool key_waiting() override;
-  void arm_traps(bool on) override;
-  std::optional<Trap> take_trap() override;
   void text_input(bool on) override;
   void text_spot(int row, int column) override;
-  Composition composition() override;
 
-  void on_key(const std::string& k);
-  void on_composition(Composition c) { composition_ = std::move(c); }
-  bool trap_pending() const { return trap_.has_value(); }
-  bool empty() const { return queue_.empty(); }
+ protected:
+  void pump() override;
+  void key_arrived() override;
 
  private:
-  static constexpr size_t kTypeAhead = 64;
   WebPlatform& p_;
-  std::deque<std::string> queue_;
-  Composition composition_;
-  bool armed_ = false;
-  std::optional<Trap> trap_;
 };
 
 class WebClock;
