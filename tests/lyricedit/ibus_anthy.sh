@@ -8,19 +8,14 @@
 #
 # usage: ibus_anthy.sh ZEF_JQ SOURCE_DIR      (exit 77: skipped)
 set -u
+test_name=ibus
 source "$(dirname "$0")/../support/xvfb.sh"
 zef=$1
 src=$2
 
-skip() {
-  if [ -n "${CI:-}" ]; then echo "ibus: $1 (required in CI)"; exit 1; fi
-  echo "ibus: skipped: $1"; exit 77
-}
 # The engine is a Python program of the system's own Python.
 export PATH=/usr/bin:/bin:$PATH
-for tool in Xvfb xdotool import compare convert ibus-daemon ibus dbus-launch gsettings; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
+require_tools Xvfb xdotool import compare convert ibus-daemon ibus dbus-launch gsettings
 engine=$(ls /usr/libexec/ibus-engine-anthy /usr/lib/ibus/ibus-engine-anthy 2>/dev/null | head -n1)
 [ -n "$engine" ] || skip "ibus-anthy is not installed"
 python3 -c 'import gi' 2>/dev/null || skip "python3-gi is not installed"

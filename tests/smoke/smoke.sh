@@ -6,17 +6,12 @@
 #
 # usage: smoke.sh ZEF_JQ SOURCE_DIR      (exit 77: skipped)
 set -u
+test_name=smoke
 source "$(dirname "$0")/../support/xvfb.sh"
 zef=$1
 src=$2
 
-skip() {
-  if [ -n "${CI:-}" ]; then echo "smoke: $1 (required in CI)"; exit 1; fi
-  echo "smoke: skipped: $1"; exit 77
-}
-for tool in Xvfb xdotool xwininfo import compare convert; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
+require_tools Xvfb xdotool xwininfo import compare convert
 
 work=$(mktemp -d)
 xvfb_pid=

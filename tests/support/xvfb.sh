@@ -1,5 +1,19 @@
 # Sourced by the window tests: a virtual X display to run the program's
-# real window on.
+# real window on, and what a test does when it cannot run here.
+#
+# Each test sets test_name first. skip WHY: the test is skipped (exit 77),
+# except in CI, where it must run and so fails. require_tools TOOL...: skips
+# unless every tool is on the PATH.
+skip() {
+  if [ -n "${CI:-}" ]; then echo "$test_name: $1 (required in CI)"; exit 1; fi
+  echo "$test_name: skipped: $1"; exit 77
+}
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+  done
+}
 #
 # start_xvfb WORK: starts Xvfb on a free display number that the server
 # chooses (written to WORK/display, its log to WORK/xvfb.log), sets

@@ -7,16 +7,11 @@
 #
 # usage: window_kill.sh ZEF_JQ      (exit 77: skipped)
 set -u
+test_name=window_kill
 source "$(dirname "$0")/../support/xvfb.sh"
 zef=$1
 
-skip() {
-  if [ -n "${CI:-}" ]; then echo "window_kill: $1 (required in CI)"; exit 1; fi
-  echo "window_kill: skipped: $1"; exit 77
-}
-for tool in Xvfb xdotool cmp; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
+require_tools Xvfb xdotool cmp
 
 work=$(mktemp -d)
 xvfb_pid=
