@@ -1,11 +1,10 @@
 #include "formats/lyricstext.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <set>
 
 #include "platform/sjis.h"
+#include "platform/sjis_codec.h"
 
 namespace zef {
 
@@ -30,18 +29,13 @@ size_t utf8_char_at(std::string_view s) {
   return n;
 }
 
-// Strict CP932 conversion of one character; "" when it has no form.
+// Strict CP932 conversion of one character; "" when it has no form. The
+// program's own converter: iconv on the desktop, the built-in table in the
+// browser, which has no CP932 of its own.
 std::string cp932_of(std::string_view utf8_char) {
-  static thread_local iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return "";
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char out[8];
-  char* ip = const_cast<char*>(utf8_char.data());
-  size_t il = utf8_char.size();
-  char* op = out;
-  size_t ol = sizeof out;
-  if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0) return "";
-  return std::string(out, static_cast<size_t>(op - out));
+  std::string code;
+  if (!pf::utf8_to_cp932(utf8_char, code)) code.clear();
+  return code;
 }
 
 bool is_halfwidth_katakana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
