@@ -74,9 +74,12 @@ function makeAudio(events) {
   const audio = {
     ctx: null,
     sources: new Set(),
-    // What the sound path received: [audio clock seconds, "PLAY \"..\"" or "BEEP"].
+    // Only while a test looks (it sets recording): what the sound path
+    // received, [audio clock seconds, "PLAY \"..\"" or "BEEP"], and every
+    // scheduled buffer, for an offline render. Kept always, a long session
+    // would hold the buffers of every note it ever played.
+    recording: false,
     entries: [],
-    // Every scheduled buffer since the last clear, for an offline render.
     scheduled: [],
     open() {
       if (!audio.ctx) {
@@ -135,7 +138,7 @@ function makeAudio(events) {
       if (ctx.state === 'suspended') ctx.resume();
       src.start(when + late, late);
       audio.restLater();
-      if (audio.scheduled.length < 20000) audio.scheduled.push({ buffer: buf, when: when + late, offset: late });
+      if (audio.recording && audio.scheduled.length < 20000) audio.scheduled.push({ buffer: buf, when: when + late, offset: late });
     },
     // The note preview: a voice of its own, heard at once.
     previewing: null,
@@ -175,7 +178,7 @@ function makeAudio(events) {
       return events.waitFor(() => audio.time() >= until, () => (until - audio.time()) * 1000);
     },
     log(text, when) {
-      if (audio.entries.length < 100000) audio.entries.push([when, text]);
+      if (audio.recording && audio.entries.length < 100000) audio.entries.push([when, text]);
     },
     // Renders what was scheduled since `from` seconds offline: the samples
     // a listener would have heard, as one Float32Array from `from` on.

@@ -367,7 +367,11 @@ async function main() {
   await check('sound: the play strings of a test play reach the audio clock at the harness\'s sound times', async () => {
     await clearSongs(page);
     await openEditor(page, base);
-    await page.evaluate(() => { zefPage.audio.entries.length = 0; zefPage.audio.scheduled.length = 0; });
+    await page.evaluate(() => {
+      zefPage.audio.entries.length = 0;
+      zefPage.audio.scheduled.length = 0;
+      zefPage.audio.recording = true;
+    });
     await typeScript(page, cdp, PLAY, async () => {});
     const got = await page.evaluate(() => zefPage.audio.entries.filter((e) => e[1].startsWith('PLAY')));
     const want = readSoundLog(path.join(played, 'sound.log')).filter((e) => e[1].startsWith('PLAY'));
