@@ -13,9 +13,6 @@ namespace zef {
 
 namespace {
 
-// Far larger than any song: a file this size is refused unread.
-constexpr size_t kMaxMidiBytes = 16u << 20;
-
 int fail(const std::string& file, const std::string& reason) {
   std::fprintf(stderr, "zef_jq: %s: %s\n", file.c_str(), reason.c_str());
   return 1;

@@ -3,6 +3,8 @@
 // score.
 #include "files/SAVELOAD.h"
 
+#include <algorithm>
+
 #include "core/fieldtext.h"
 #include "files/errors.h"
 #include "files/tempfile.h"
@@ -195,6 +197,8 @@ void show_load_message(pf::Screen& s, const std::string& message) {
 [[noreturn]] void load_error(int number) { throw RunTimeError{number, kErrAtScoreFileRead}; }
 
 // The new score takes the place of the old one.
+}  // namespace
+
 void take_over(Workspace& ws, const FileImage& file) {
   const ScoreImage& img = file.score;
   int last = static_cast<int>(img.bars.size());
@@ -214,10 +218,9 @@ void take_over(Workspace& ws, const FileImage& file) {
   ws.tables.lyrics = img.lyrics;
   ws.tables.lyric_index = img.lyric_index;
   ws.ed.last_bar = static_cast<int16_t>(last);
-  ws.ed.current_bar = static_cast<int16_t>(img.current_bar);
+  ws.ed.current_bar = static_cast<int16_t>(std::clamp(img.current_bar, 1, last));
 }
 
-}  // namespace
 
 bool save_score(Workspace& ws) {
   pf::Screen& s = ws.screen();

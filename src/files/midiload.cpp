@@ -6,13 +6,6 @@
 
 namespace zef {
 
-namespace {
-
-// Far larger than any song: a file this size is not read.
-constexpr size_t kMaxMidiBytes = 16u << 20;
-
-}  // namespace
-
 std::string import_midi_score(Workspace& ws, const std::string& path, const std::string& chosen_name,
                               int octave_shift) {
   // One byte past the bound is enough to know a file is too big.

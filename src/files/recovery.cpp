@@ -14,6 +14,7 @@
 #include "dialogs/yesno.h"
 #include "display/GAMEN.h"
 #include "files/SAVELOAD.h"
+#include "files/errors.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
 #include "platform/threads.h"
@@ -44,23 +45,7 @@ bool take_over(Workspace& ws, const std::string& bytes) {
   const ScoreImage& img = file.score;
   if (img.outcome != LoadOutcome::Loaded && img.outcome != LoadOutcome::Truncated) return false;
   if (img.bars.empty()) return false;
-  const int last = static_cast<int>(img.bars.size());
-  for (int bar = 1; bar <= last; ++bar) {
-    const auto& b = img.bars[static_cast<size_t>(bar - 1)];
-    store_bar(ws.score, bar, b.first, b.second);
-    ws.score.key_signature[static_cast<size_t>(bar)] = img.key_signature[static_cast<size_t>(bar)];
-  }
-  if (last < kMaxBar) {
-    const std::string& k = img.bars.back().first;
-    initialise_bar(ws.score, last + 1, beats_of(k), value_of(std::string_view(k).substr(1)));
-  }
-  for (int i = 0; i < 5; ++i)
-    ws.tables.header[static_cast<size_t>(3 + i)] =
-        i < static_cast<int>(file.comments.size()) ? file.comments[static_cast<size_t>(i)] : "";
-  ws.tables.lyrics = img.lyrics;
-  ws.tables.lyric_index = img.lyric_index;
-  ws.ed.last_bar = static_cast<int16_t>(last);
-  ws.ed.current_bar = static_cast<int16_t>(std::clamp(img.current_bar, 1, last));
+  zef::take_over(ws, file);
   return true;
 }
 
@@ -116,9 +101,10 @@ void discard_recovery(const Config& cfg) {
   if (pf::file_exists(recovery_name_file(cfg))) pf::delete_file(recovery_name_file(cfg));
 }
 
+// The same bytes as the rescue file: written with shift 0, they load back
+// exactly as they stand in memory.
 std::string recovery_score_bytes(const Workspace& ws) {
-  ScoreText text{ws.score, ws.tables, ws.ed.last_bar, ws.ed.current_bar, 0};
-  return score_file_bytes(text);
+  return rescue_bytes(ws.score, ws.tables, ws.ed.last_bar, ws.ed.current_bar);
 }
 
 std::string recovery_name_bytes(const Workspace& ws) {

@@ -4,6 +4,7 @@
 // fall. What a score cannot hold is counted, never silently dropped.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,10 @@ std::string loss_summary_sjis(const ImportLosses& lost);
 // True when a file name ends in ".MID", ".MIDI" or ".KAR" (any case);
 // `karaoke` tells which.
 bool is_midi_file_name(std::string_view name, bool* karaoke = nullptr);
+
+// A MIDI song is a few hundred kilobytes at most; anything far larger is
+// refused before it is read whole.
+constexpr size_t kMaxMidiBytes = 16u << 20;
 
 // The most lyric lines a score file gives back when it is read.
 constexpr int kKeptLyricLines = kLyricEntries - 1;
