@@ -19,8 +19,8 @@ void after_change(Workspace& ws, const History::Applied& applied, const char* sa
   s.colour(kMessageColour);
   s.print_at(kMessageRow, kMessageCol, pf::sj(said) + " (" + step_label(applied.kind) + ")");
   s.colour(7);
-  show_window_title(ws);
-  if (ws.recovery) ws.recovery->keep(ws, false);
+  // The title and the recovery file follow in end_of_step, which every
+  // editing key ends with, undo and redo included.
 }
 
 }  // namespace

@@ -50,8 +50,11 @@ bool may_end(Workspace& ws) {
 void end_program(Workspace& ws, const std::vector<std::string>& lines) {
   // Ended by the user's own choice: the score was saved, or its changes
   // were given up on purpose, so there is nothing left to recover.
-  if (ws.recovery) ws.recovery->forget(ws.cfg);
-  discard_recovery(ws.cfg);
+  if (ws.recovery) {
+    ws.recovery->forget(ws.cfg);  // it removes the files itself
+  } else {
+    discard_recovery(ws.cfg);
+  }
   pf::Screen& s = ws.screen();
   s.show_cursor(false);
   s.colour(7);
