@@ -24,7 +24,11 @@ done
 extra=(emscripten)
 [ "$mode" = test ] && extra+=(chromium xvfb xauth)
 command -v npm >/dev/null || extra+=(npm)
-bash .ci/install-packages "${extra[@]}"
+# A build or a local server needs only the editor's packages and these; the
+# test needs the tests' tools too.
+part=(--editor)
+[ "$mode" = test ] && part=()
+bash .ci/install-packages "${part[@]}" "${extra[@]}"
 # emscripten's JavaScript optimiser needs acorn, which Debian keeps here.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 jobs=$(nproc)
